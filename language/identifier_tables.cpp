@@ -1,0 +1,1 @@
+#include "language/identifier_tables.h"

@@ -1,0 +1,238 @@
+#pragma once
+// The one main window, `FormEditProgram`: the editors, indicators, menus and panels, and the
+// owner of all document and link state. Its methods live in one file per concern:
+//   form_edit_program.cpp  construction, layout, start-up, change rule, closing, busy cursor
+//   checking.cpp           "Chec&k" painted from the checker's outcome
+//   editing_aids.cpp       pick lists, Edit menu, font, comment colour, About
+//   program_files.cpp      New, Open, Save, Save As, former-format conversion
+//   rich_text.cpp          rich-text export and printing
+//   link_panels.cpp        construction of the link-test and poll panels
+//   link_test.cpp          link test, watchdog, range buttons
+//   sending.cpp            "Se&nd" and the download-done handler
+//   poll_panel.cpp         polling and setting variables
+
+#include <QColor>
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "checker/check.h"
+#include "link/spirit.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTextEdit;
+class QToolButton;
+
+namespace Kelvaro {
+constexpr auto WatchdogInterval = std::chrono::milliseconds(300000);  // Timer1
+constexpr auto RearmInterval = std::chrono::milliseconds(5000);       // Timer2
+}  // namespace Kelvaro
+
+class TFormEditProgram : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The window takes the brick control it talks through; without one it makes the real tower driver.
+  explicit TFormEditProgram(std::unique_ptr<TSpirit> spirit = nullptr, QWidget* parent = nullptr);
+  ~TFormEditProgram() override;
+
+  // ---- window (form_edit_program.cpp) ----
+  void FormCreate();
+  void Memo1Change();
+  void Memo2Change();
+  void Project1Click();
+  void Exit1Click();
+  bool SourceIsBlank() const;
+  void SetBusyCursor(int shape);  // crHourGlass (-11) or crDefault (0)
+  // Shows an error that escaped a handler in an error box; the program goes on.
+  void ReportApplicationError(const QString& message);
+  // Runs a handler so that an error escaping it reaches the general error report.
+  void Guarded(const std::function<void()>& handler);
+
+  // ---- checking (checking.cpp) ----
+  void Check1Click();
+
+  // ---- editing aids (editing_aids.cpp) ----
+  void ButtonCommandClick();
+  void ButtonParamClick();
+  void InsertAtCaret(const QString& text);
+  void Edit1Click();
+  void Cut1Click();
+  void Copy1Click();
+  void Paste1Click();
+  void Font1Click();
+  void Commentcolor1Click();
+  void About1Click();
+
+  // ---- program files (program_files.cpp) ----
+  void New1Click();
+  void Open1Click();
+  void Save1Click();
+  void SaveAs1Click();
+
+  // ---- rich text and printing (rich_text.cpp) ----
+  void SaveAsrtffile1Click();
+  void Print1Click();
+
+  // ---- link test and watchdog (link_test.cpp) ----
+  bool TestLink();
+  void SpeedButtonInitClick();
+  void Button1Click();
+  void Timer1Timer();
+  void Timer2Timer();
+  void RadioButtonLongRangeClick();
+  void RadioButtonShortRangeClick();
+
+  // ---- sending (sending.cpp) ----
+  void Download1Click();
+  void Spirit1DownloadDone(int16_t ErrorCode, int16_t DownloadNo);
+
+  // ---- poll panel (poll_panel.cpp) ----
+  void SpeedButtonPollClick();
+  void Button2Click();
+  void ComboBoxSourceChange();
+  void ComboboxNumberChange();
+  bool PollSelectionValid();
+  void ButtonPollOnceClick();
+  void ButtonAutoPollClick();
+  void Timer3Timer();
+  void EditTimeExit();
+  void EditEntryExit();
+  void ButtonSetVarClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ public:
+  // Controls, by the window's own names. Public so that tests drive the real window.
+  // Main window (Part of form_edit_program.cpp)
+  QListWidget* XVariableNames = nullptr;
+  QPlainTextEdit* Memo3 = nullptr;
+  QPlainTextEdit* Memo4 = nullptr;
+  QTextEdit* RichEdit1 = nullptr;
+  QLineEdit* Hedit = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QPlainTextEdit* Memo2 = nullptr;
+  QFrame* Panel1 = nullptr;
+  QCheckBox* CheckBox3 = nullptr;  // "OnLine"
+  QCheckBox* CheckBox1 = nullptr;  // "Checked"
+  QCheckBox* CheckBox2 = nullptr;  // "Downloaded"
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QToolButton* SpeedButtonInit = nullptr;
+  QToolButton* SpeedButtonPoll = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  QComboBox* ComboBoxCommands = nullptr;
+  QPushButton* ButtonCommand = nullptr;
+  QComboBox* ComboBoxParameter = nullptr;
+  QPushButton* ButtonParam = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* Image1 = nullptr;
+
+  // Link-test panel (link_panels.cpp)
+  QFrame* Panel2 = nullptr;
+  QGroupBox* GroupBoxInit = nullptr;
+  QLabel* LabelCom = nullptr;
+  QLabel* LabelCabling = nullptr;
+  QLabel* LabelHardware = nullptr;
+  QLabel* LabelPBAlive = nullptr;
+  QLabel* LabelPBPower = nullptr;
+  QRadioButton* RadioButtonShortRange = nullptr;
+  QRadioButton* RadioButtonLongRange = nullptr;
+  QPushButton* Button1 = nullptr;  // "Hide"
+
+  // Poll panel (link_panels.cpp)
+  QFrame* Panel3 = nullptr;
+  QGroupBox* GroupBoxPoll = nullptr;
+  QComboBox* ComboBoxSource = nullptr;
+  QComboBox* ComboboxNumber = nullptr;
+  QLineEdit* EditTime = nullptr;
+  QLabel* LabelAutopoll = nullptr;
+  QLineEdit* EditResult = nullptr;
+  QLineEdit* EditEntry = nullptr;
+  QPushButton* ButtonSetVar = nullptr;
+  QPushButton* ButtonPollOnce = nullptr;
+  QPushButton* ButtonAutoPoll = nullptr;
+  QPushButton* Button2 = nullptr;  // "Hide"
+
+  // Menus
+  QMenu* File1 = nullptr;
+  QMenu* Edit1 = nullptr;
+  QMenu* Project1 = nullptr;
+  QAction* New1 = nullptr;
+  QAction* Open1 = nullptr;
+  QAction* Save1 = nullptr;
+  QAction* SaveAs1 = nullptr;
+  QAction* SaveAsrtffile1 = nullptr;
+  QAction* Print1 = nullptr;
+  QAction* Exit1 = nullptr;
+  QAction* Cut1 = nullptr;
+  QAction* Copy1 = nullptr;
+  QAction* Paste1 = nullptr;
+  QAction* Font1 = nullptr;
+  QAction* Commentcolor1 = nullptr;
+  QAction* Check1 = nullptr;
+  QAction* Download1 = nullptr;
+  QAction* About1 = nullptr;
+
+  // Timers
+  QTimer Timer1;  // link watchdog, 300000 ms, running from start-up
+  QTimer Timer2;  // re-arm of the watchdog, 5000 ms, single run
+  QTimer Timer3;  // autopoll, every PollInterval ms
+
+  // The brick control.
+  std::unique_ptr<TSpirit> Spirit1;
+
+  // Document state
+  QString ProgramFileName;
+  QString UserStringsFileName;
+  QString OldCommentsFileName;
+  QString OldVariablesFileName;
+  bool Modified = false;
+
+  // Checker state that lives between checks (CommandList, CommandCount, UserStrings).
+  TCheckerSession Checker;
+
+  // Editing aids
+  bool PasteAllowed = false;
+  QColor CommentColor = Qt::red;
+
+  // Link state
+  bool LinkBusy = false;
+  bool StopSending = false;
+  bool RangeGuard = false;
+
+  // Poll panel state
+  int32_t PollSource = 0;
+  int32_t PollNumber = 0;
+  int PollInterval = 10;
+  bool Autopolling = false;
+
+  // Rich text and printing
+  bool PrintBusy = false;
+  bool RtfExportBusy = false;
+
+ private:
+  void BuildMainControls();  // form_edit_program.cpp
+  void BuildMenus();         // form_edit_program.cpp
+  void BuildLinkTestPanel(); // link_panels.cpp
+  void BuildPollPanel();     // link_panels.cpp
+};
+
+// The instance the program entry creates.
+extern TFormEditProgram* FormEditProgram;
