@@ -83,6 +83,8 @@ class TFormEditProgram : public QMainWindow {
   void Open1Click();
   void Save1Click();
   void SaveAs1Click();
+  // The save question of New, Open and closing; false when a save the user asked for failed.
+  bool AskToSave();
 
   // ---- rich text and printing (rich_text.cpp) ----
   void SaveAsrtffile1Click();

@@ -6,3 +6,4 @@ void TFormEditProgram::New1Click() {}
 void TFormEditProgram::Open1Click() {}
 void TFormEditProgram::Save1Click() {}
 void TFormEditProgram::SaveAs1Click() {}
+bool TFormEditProgram::AskToSave() { return true; }
