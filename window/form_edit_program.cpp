@@ -1,12 +1,13 @@
 #include "window/form_edit_program.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 
 // Placeholder construction until the window lands.
 TFormEditProgram* FormEditProgram = nullptr;
 
 TFormEditProgram::TFormEditProgram(std::unique_ptr<TSpirit> spirit, QWidget* parent)
-    : QMainWindow(parent), Spirit1(std::move(spirit)) {}
+    : QMainWindow(parent), Beep([] { QApplication::beep(); }), Spirit1(std::move(spirit)) {}
 TFormEditProgram::~TFormEditProgram() = default;
 void TFormEditProgram::FormCreate() {}
 void TFormEditProgram::Memo1Change() {}

@@ -62,6 +62,8 @@ class TFormEditProgram : public QMainWindow {
   void ReportApplicationError(const QString& message);
   // Runs a handler so that an error escaping it reaches the general error report.
   void Guarded(const std::function<void()>& handler);
+  // The system's default beep; tests replace it to count beeps.
+  std::function<void()> Beep;
 
   // ---- checking (checking.cpp) ----
   void Check1Click();
