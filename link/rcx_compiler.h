@@ -1,0 +1,78 @@
+#pragma once
+// The brick's byte code for one task or sub, built from the control's calls between the opening
+// and the closing call. Pure: no port, no Qt. Plain instructions arrive as finished bytes (a
+// command inside a program has the same bytes as its direct request); loops, whiles and ifs are
+// laid out here with their branch offsets. A statement the brick cannot hold marks the block as
+// refused, so that the whole block is never sent wrong.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class TBlockKind { Task, Sub };
+
+// The finished block: the byte code, or why the brick cannot hold it.
+struct TCompiledBlock {
+  TBlockKind Kind = TBlockKind::Task;
+  int Number = 0;
+  std::vector<uint8_t> Code;
+  std::string Refusal;  // empty when the code may be downloaded
+};
+
+class TRcxCompiler {
+ public:
+  static constexpr int kLoopCounters = 4;  // the brick's loop-counter stack
+
+  // Starts a new block, dropping any unfinished one.
+  void Begin(TBlockKind kind, int number);
+  bool IsOpen() const { return Open; }
+  TBlockKind Kind() const { return Block.Kind; }
+  int Number() const { return Block.Number; }
+
+  // A plain instruction, already encoded.
+  bool Instruction(const std::vector<uint8_t>& bytes);
+  // Gosub(n): refused inside a sub, since the brick keeps one return address per task.
+  bool Gosub(int sub);
+
+  // Loop(CON, 0) is the endless loop; any other count uses one of the brick's loop counters.
+  bool Loop(int source, int number);
+  bool Endloop();
+  // Team operators: 0 GT, 1 LT, 2 EQ, 3 NE.
+  bool While(int source1, int number1, int op, int source2, int number2);
+  bool Endwhile();
+  bool If(int source1, int number1, int op, int source2, int number2);
+  bool Else();
+  bool Endif();
+
+  // Closes the block: the code, or the reason it cannot be downloaded.
+  TCompiledBlock Finish();
+
+ private:
+  enum class TStatement { Loop, Forever, While, If, Else };
+  enum class TJump { None, Test, Branch };  // how a pending forward offset is written
+  struct TOpenStatement {
+    TStatement Kind;
+    size_t Top;                        // address the loop or while returns to
+    TJump Pending = TJump::None;       // forward jump still waiting for its target
+    size_t PendingField = 0;           // address of that jump's offset bytes
+  };
+  struct TTest {
+    bool Constant;                     // both operands are constants: decided here
+    bool Holds;                        // the constant condition's value
+    std::vector<uint8_t> Bytes;        // the negated test with a zero offset
+  };
+
+  bool Refuse(const std::string& why);
+  bool BuildTest(int source1, int number1, int op, int source2, int number2, TTest& test);
+  void OpenWithTest(TStatement kind, const TTest& test);
+  void EmitFarBranch(size_t target);
+  void PatchPending(const TOpenStatement& statement, size_t target);
+  bool CloseCountedLoop(size_t top);
+  bool EndOf(TStatement kind, const char* name);
+
+  bool Open = false;                   // between Begin and Finish
+  TCompiledBlock Block;                // the block being built
+  std::vector<TOpenStatement> Nesting; // open loops, whiles and ifs, innermost last
+  int CountersInUse = 0;               // nested counted loops
+};
