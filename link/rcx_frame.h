@@ -94,8 +94,6 @@ class TRequestReader {
   void Reset();
 
  private:
-  bool Finish(uint8_t checksum);
-
   size_t HeaderSeen = 0;       // bytes of "55 FF 00" matched so far
   bool HaveValue = false;      // the first byte of a pair is held
   uint8_t Value = 0;           // that byte
