@@ -45,6 +45,9 @@ class TRcxCompiler {
   bool Else();
   bool Endif();
 
+  // Marks the block as one the brick cannot hold (a statement it has no form for); always false.
+  bool Refuse(const std::string& why);
+
   // Closes the block: the code, or the reason it cannot be downloaded.
   TCompiledBlock Finish();
 
@@ -63,7 +66,6 @@ class TRcxCompiler {
     std::vector<uint8_t> Bytes;        // the negated test with a zero offset
   };
 
-  bool Refuse(const std::string& why);
   bool BuildTest(int source1, int number1, int op, int source2, int number2, TTest& test);
   void OpenWithTest(TStatement kind, const TTest& test);
   void EmitFarBranch(size_t target);

@@ -1,0 +1,69 @@
+#include "link/serial_ports.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSerialPortInfo>
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+constexpr const char* kConsoleList = "/sys/class/tty/console/active";
+
+// Sort key of a port name: family rank (USB adapters before built-in ports), number, name.
+std::tuple<int, int, QString> PortOrder(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral("^tty(USB|ACM|S)(\\d+)$"));
+  const QRegularExpressionMatch match = pattern.match(name);
+  if (!match.hasMatch()) return {3, 0, name};
+  const QString family = match.captured(1);
+  const int rank = family == QLatin1String("USB") ? 0 : family == QLatin1String("ACM") ? 1 : 2;
+  return {rank, match.captured(2).toInt(), name};
+}
+
+}  // namespace
+
+QStringList OrderSerialPortNames(const QStringList& names) {
+  QStringList ordered = names;
+  std::sort(ordered.begin(), ordered.end(),
+            [](const QString& a, const QString& b) { return PortOrder(a) < PortOrder(b); });
+  return ordered;
+}
+
+QStringList SerialDevicePaths() {
+  QStringList names;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) names << info.portName();
+  QStringList paths;
+  for (const QString& name : OrderSerialPortNames(names)) paths << QStringLiteral("/dev/") + name;
+  return paths;
+}
+
+QString SerialPortDevice(int port) {
+  const QStringList paths = SerialDevicePaths();
+  if (port < 1 || port > 4 || port > paths.size()) return {};
+  return paths[port - 1];
+}
+
+bool IsConsoleIn(const QString& activeConsoles, const QString& devicePath) {
+  const QFileInfo info(devicePath);
+  const QString real = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+  if (real == QLatin1String("/dev/console")) return true;
+  const QString name = QFileInfo(real).fileName();
+  return activeConsoles.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).contains(name);
+}
+
+bool IsSystemConsole(const QString& devicePath) {
+  QFile list(QString::fromLatin1(kConsoleList));
+  const QString active = list.open(QIODevice::ReadOnly) ? QString::fromLatin1(list.readAll()) : QString();
+  return IsConsoleIn(active, devicePath);
+}
+
+QString DeviceGroup(const QString& devicePath) {
+  struct stat status {};
+  if (::stat(QFile::encodeName(devicePath).constData(), &status) != 0) return {};
+  const struct group* owner = ::getgrgid(status.st_gid);
+  return owner ? QString::fromLocal8Bit(owner->gr_name) : QString();
+}

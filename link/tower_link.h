@@ -1,0 +1,96 @@
+#pragma once
+// The exchange with the brick through the serial IR tower: the line at 2400 baud 8O1 raw, the
+// tower's echo, framed requests with their replies, retries that resend the same bytes, and the
+// wake-up of a tower that has been idle. Synchronous and bounded: every wait has a deadline.
+
+#include <QString>
+#include <chrono>
+#include <memory>
+
+#include "link/rcx_frame.h"
+
+class QSerialPort;
+
+enum class TLinkResult {
+  Ok,
+  NotOpen,   // no port open (never opened, or closed after the tower was lost)
+  NoTower,   // nothing came back at all: no echo, no reply
+  NoReply,   // the tower echoed, but the brick did not answer after every attempt
+  BadEcho,   // the echo came back different and no reply followed
+  Lost,      // the device went away (adapter pulled out); the port is closed
+};
+
+struct TReply {
+  TLinkResult Result = TLinkResult::NotOpen;
+  TBytes Payload;  // reply bytes after the reply opcode
+};
+
+// What went over the line, for the benchmark and the logs.
+struct TLinkCounters {
+  long long BytesWritten = 0;
+  long long BytesRead = 0;
+  long long Requests = 0;  // requests that expected a reply
+  long long Attempts = 0;  // packets sent for them, retries included
+};
+
+class TTowerLink {
+ public:
+  using TDuration = std::chrono::milliseconds;
+  static constexpr std::chrono::microseconds kByteTime{4583};  // 11 bit times at 2400 baud
+  static constexpr TDuration kReplyTimeout{250};               // reply after the request is out
+  static constexpr TDuration kEchoSlack{100};                  // echo later than its wire time
+  static constexpr TDuration kProbeTimeout{50};                // one wake-up probe
+  static constexpr TDuration kCablingBudget{250};              // a device without a tower gives up
+  static constexpr TDuration kTowerSleepsAfter{3000};          // idle time after which it may be off
+
+  TTowerLink();
+  ~TTowerLink();
+
+  // Opens the device at 2400 8O1 raw with no flow control; false with the system's reason.
+  bool Open(const QString& device);
+  void Close();
+  bool IsOpen() const;
+  QString Device() const { return DevicePath; }
+  // Why the last operation failed, for the user to mend the set-up; "" after success.
+  QString Diagnostic() const { return LastDiagnostic; }
+
+  // The wake-up exchange: a lone FF, then the raw probe 10 FE 10 FE until it comes back unchanged.
+  bool WakeUp(TDuration budget = kCablingBudget);
+  // Sends one framed packet (toggled like any request) and compares its echo byte for byte.
+  bool EchoesExactly(TBytes body);
+  // A request and its reply; every attempt sends the same bytes, so a brick that got an earlier
+  // copy answers again without carrying it out twice.
+  TReply Request(TBytes body, int attempts, TDuration replyTimeout = kReplyTimeout);
+  // A request the brick never answers (a set message): true once written.
+  bool Send(TBytes body);
+
+  const TLinkCounters& Counters() const { return Totals; }
+
+ private:
+  enum class TEcho { Missing, Exact, Garbled };
+  struct TAttempt {
+    bool Found = false;
+    TEcho Echo = TEcho::Missing;
+    TBytes Payload;
+  };
+
+  bool Write(const TBytes& bytes);
+  // Reads what arrives until the deadline or until `enough` says stop; false when the port is lost.
+  template <typename TEnough>
+  bool ReadUntil(TBytes& into, std::chrono::steady_clock::time_point deadline, TEnough enough);
+  bool Attempt(const TBytes& packet, const TBytes& body, TDuration replyTimeout, TAttempt& result);
+  void WakeIfIdle();
+  void Flush();
+  bool CheckLost();
+  TReply Fail(TLinkResult result, const QString& why);
+
+  std::unique_ptr<QSerialPort> Port;       // the open line, or null
+  QString DevicePath;                      // device of the last Open
+  QString LastDiagnostic;                  // reason of the last failure
+  RcxFrame::TToggle Toggle;                // the opcode last sent
+  std::chrono::steady_clock::time_point LastTraffic;  // last byte written or read
+  TLinkCounters Totals;
+};
+
+// Nominal time on the wire for n bytes at 2400 baud.
+std::chrono::milliseconds WireTime(size_t bytes);
