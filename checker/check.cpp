@@ -1,11 +1,59 @@
 #include "checker/check.h"
 
-// Placeholder until the scanner lands: every text reads as empty.
-TCheckOutcome RunCheck(TCheckerSession&, const TLines&, const TLines&) {
+#include <cstdint>
+#include <limits>
+
+#include "checker/blocks.h"
+#include "checker/scanner.h"
+#include "checker/user_strings.h"
+
+namespace {
+
+// Positions are 32-bit, as the records store them; a text beyond that is refused before the walk.
+bool PositionsFit(const TLines& lines) {
+  int64_t positions = 0;
+  for (const std::string& line : lines) positions += static_cast<int64_t>(line.size()) + 2;
+  return positions < std::numeric_limits<int32_t>::max();
+}
+
+void CopyError(const TErrorReport& error, TCheckEditor editor, TCheckOutcome& outcome) {
+  outcome.ErrorEditor = editor;
+  outcome.ErrorCode = error.Code;
+  outcome.Message = error.Message;
+  outcome.SelStart = error.SelStart;
+  outcome.SelLength = error.SelLength;
+}
+
+// The read of the user-string editor; false when it failed and the outcome says so.
+bool ReadMemo2(TCheckerSession& session, const TLines& memo2, TCheckOutcome& outcome) {
+  if (memo2.empty()) return true;  // the definitions of the last read stay in force
+  TCheckerState state;
+  bool read = PositionsFit(memo2) ? ReadUserStrings(state, memo2, session.UserStrings)
+                                  : (ReportMessage(state.Error, StringDefinitionMessage, 1, 1), false);
+  if (read) return true;
+  outcome.UserStringsFailed = true;
+  outcome.Focus = TCheckEditor::Memo2;
+  CopyError(state.Error, TCheckEditor::Memo2, outcome);
+  return false;
+}
+
+}  // namespace
+
+TCheckOutcome RunCheck(TCheckerSession& session, const TLines& memo1, const TLines& memo2) {
   TCheckOutcome outcome;
-  outcome.ErrorEditor = TCheckEditor::Memo1;
-  outcome.ErrorCode = 0;
-  outcome.Message = "Error 0 No Code";
+  if (!ReadMemo2(session, memo2, outcome)) return outcome;
+
+  TCheckerState state;
+  TScanTarget target{session.UserStrings, session.Program, outcome.CodeLines};
+  if (!PositionsFit(memo1)) {
+    session.Program.CommandCount = 0;
+    ReportError(state.Error, 17, 1, 1);
+  } else if (ScanSource(state, memo1, target)) {
+    TBlockState blocks;
+    CheckBlocks(blocks, session.Program, state.Error);
+  }
+  outcome.Checked = !state.Error.ErrorShown;
+  if (state.Error.ErrorShown) CopyError(state.Error, TCheckEditor::Memo1, outcome);
   return outcome;
 }
 
