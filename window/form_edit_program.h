@@ -236,6 +236,20 @@ class TFormEditProgram : public QMainWindow {
   void BuildMenus();         // form_edit_program.cpp
   void BuildLinkTestPanel(); // link_panels.cpp
   void BuildPollPanel();     // link_panels.cpp
+
+  // ---- link helpers (link_panels.cpp, link_test.cpp, poll_panel.cpp) ----
+  void ConnectLinkControls();
+  void LinkErrorDialog(const QString& text);  // message dialog of the error kind, one OK
+  void LinkWarningBox(const QString& text);   // box titled "Error" with the warning icon, OK
+  void ShowLinkResult(QLabel* label, const QString& text, bool passed);
+  bool TryPort(int16_t port);
+  bool CheckTowerAndRcx();
+  void PickRange(int16_t range, QRadioButton* other);
+  void StopAutopoll();
+  int16_t PollOnce();
+  void RefuseBadField(QLineEdit* field, const QString& warning);
+  bool PollRunning = false;  // a Poll call is under way: a tick that falls due meanwhile is dropped
+  int SendRun = 0;           // counts sends: a send started inside a call of an earlier one ends that one
 };
 
 // The instance the program entry creates.
