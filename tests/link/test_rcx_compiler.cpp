@@ -4,10 +4,11 @@
 #include <functional>
 
 #include "link/rcx_compiler.h"
+#include "link/rcx_frame.h"
+#include "link/sim_rcx.h"
 
 namespace {
 
-using TBytes = std::vector<uint8_t>;
 constexpr int VAR = 0, TIMER = 1, CON = 2, RAN = 4, SENVAL = 9;
 constexpr int GT = 0, LT = 1, EQ = 2;
 const TBytes Beep = {0x51, 0x01};
@@ -225,6 +226,154 @@ TEST(Compiler, BeginDropsAnUnfinishedBlock) {
   EXPECT_EQ(block.Refusal, "");
   EXPECT_EQ(block.Code, Beep);
   EXPECT_EQ(block.Kind, TBlockKind::Task);
+}
+
+}  // namespace
+
+// ---- the compiled code run by the simulated brick
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Loads a compiled block into the brick the way a download does, in one block numbered 0.
+void Load(TSimRcx& brick, const TCompiledBlock& block) {
+  ASSERT_EQ(block.Refusal, "");
+  const auto n = static_cast<uint8_t>(block.Number);
+  const auto len = static_cast<uint16_t>(block.Code.size());
+  const uint8_t start = block.Kind == TBlockKind::Task ? 0x25 : 0x35;
+  ASSERT_EQ(brick.Execute({start, 0, n, 0, uint8_t(len & 0xFF), uint8_t(len >> 8)}), TBytes{0});
+  TBytes transfer{0x45, 0, 0, uint8_t(len & 0xFF), uint8_t(len >> 8)};
+  transfer.insert(transfer.end(), block.Code.begin(), block.Code.end());
+  transfer.push_back(RcxFrame::Checksum(block.Code));
+  ASSERT_EQ(brick.Execute(transfer), TBytes{0});
+}
+
+int SoundsPlayed(const TSimRcx& brick, int sound) {
+  int count = 0;
+  for (const TSimSound& played : brick.Sounds) count += played.System == sound;
+  return count;
+}
+
+struct TRun {
+  const char* Name;
+  std::function<void(TRcxCompiler&)> Build;
+  int16_t Var0;        // variable 0 before the task starts
+  int Beeps, Sweeps;   // system sounds 1 and 2 played after the task ran to its end
+};
+
+const TRun Runs[] = {
+    {"LoopRunsThreeTimes",
+     [](TRcxCompiler& c) {
+       c.Loop(CON, 3);
+       c.Instruction(Beep);
+       c.Endloop();
+     },
+     0, 3, 0},
+    {"LoopCountFromVariable",
+     [](TRcxCompiler& c) {
+       c.Loop(VAR, 0);
+       c.Instruction(Beep);
+       c.Endloop();
+     },
+     5, 5, 0},
+    {"FourNestedLoopsMultiply",
+     [](TRcxCompiler& c) {
+       for (int i = 0; i < 4; ++i) c.Loop(CON, 2);
+       c.Instruction(Beep);
+       for (int i = 0; i < 4; ++i) c.Endloop();
+       c.Instruction(Sweep);
+     },
+     0, 16, 1},
+    {"LongLoopBody",
+     [](TRcxCompiler& c) {
+       c.Loop(CON, 2);
+       c.Instruction(Beep);
+       for (int i = 0; i < 100; ++i) c.Instruction({0x14, 0x01, 0x02, 0x07, 0x00});
+       c.Endloop();
+     },
+     0, 2, 0},
+    {"IfTakesThenPart",
+     [](TRcxCompiler& c) {
+       c.If(VAR, 0, GT, CON, 10);
+       c.Instruction(Beep);
+       c.Else();
+       c.Instruction(Sweep);
+       c.Endif();
+     },
+     11, 1, 0},
+    {"IfTakesElsePartOnEqual",
+     [](TRcxCompiler& c) {
+       c.If(VAR, 0, GT, CON, 10);
+       c.Instruction(Beep);
+       c.Else();
+       c.Instruction(Sweep);
+       c.Endif();
+     },
+     10, 0, 1},
+    {"IfLessThanConstantFirst",
+     [](TRcxCompiler& c) {
+       c.If(CON, 3, LT, VAR, 0);
+       c.Instruction(Beep);
+       c.Endif();
+     },
+     4, 1, 0},
+    {"WhileCountsDown",
+     [](TRcxCompiler& c) {
+       c.While(VAR, 0, GT, CON, 0);
+       c.Instruction(Beep);
+       c.Instruction({0x34, 0x00, 0x02, 0x01, 0x00});  // SubVar(0, CON, 1)
+       c.Endwhile();
+       c.Instruction(Sweep);
+     },
+     4, 4, 1},
+    {"WhileNotEqualSkippedAtOnce",
+     [](TRcxCompiler& c) {
+       c.While(VAR, 0, 3, CON, 7);
+       c.Instruction(Beep);
+       c.Endwhile();
+     },
+     7, 0, 0},
+};
+
+void PrintTo(const TRun& run, std::ostream* os) { *os << run.Name; }
+
+class RunsOnTheBrick : public testing::TestWithParam<TRun> {};
+
+TEST_P(RunsOnTheBrick, PlaysTheExpectedSounds) {
+  TRcxCompiler compiler;
+  compiler.Begin(TBlockKind::Task, 0);
+  GetParam().Build(compiler);
+  TSimRcx brick;
+  Load(brick, compiler.Finish());
+  brick.Variables[0] = GetParam().Var0;
+  brick.StartTask(0);
+  brick.Advance(5s);
+  EXPECT_FALSE(brick.AnyTaskRunning());
+  EXPECT_EQ(SoundsPlayed(brick, 1), GetParam().Beeps);
+  EXPECT_EQ(SoundsPlayed(brick, 2), GetParam().Sweeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compiler, RunsOnTheBrick, testing::ValuesIn(Runs),
+                         [](const testing::TestParamInfo<TRun>& info) { return std::string(info.param.Name); });
+
+TEST(CompilerOnTheBrick, ForeverLoopKeepsRunningAndCallsItsSub) {
+  TRcxCompiler compiler;
+  compiler.Begin(TBlockKind::Sub, 2);
+  compiler.Instruction(Beep);
+  TSimRcx brick;
+  Load(brick, compiler.Finish());
+  compiler.Begin(TBlockKind::Task, 0);
+  compiler.Loop(CON, 0);
+  compiler.Gosub(2);
+  compiler.Instruction({0x43, 0x02, 0x0A, 0x00});  // Wait(CON, 10): 100 ms
+  compiler.Endloop();
+  Load(brick, compiler.Finish());
+  brick.StartTask(0);
+  brick.Advance(1050ms);
+  EXPECT_TRUE(brick.TaskRunning(0));
+  EXPECT_GE(SoundsPlayed(brick, 1), 10);
+  EXPECT_LE(SoundsPlayed(brick, 1), 11);
 }
 
 }  // namespace
