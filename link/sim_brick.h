@@ -1,0 +1,79 @@
+#pragma once
+// A simulated serial IR tower with an RCX in front of it, speaking the same bytes as the real
+// pair: every host byte is echoed, every valid request is answered by the complement rule, an
+// identical repeat (same toggle bit) is answered again without being carried out twice. Bytes
+// in, bytes out, in simulated time: no port and no thread here (pty_brick.h serves it on a
+// pseudo-terminal). Fault switches make the tower and the brick misbehave for tests.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "link/rcx_frame.h"
+#include "link/sim_rcx.h"
+
+struct TSimFaults {
+  bool NoTower = false;                   // nothing comes back and the brick hears nothing
+  bool NoEcho = false;                    // the brick answers, the tower echoes nothing
+  bool GarbledEcho = false;               // every echoed byte comes back changed
+  int DropReplies = 0;                    // the next n replies are lost (negative: all of them)
+  TSimTime ReplyDelay{0};                 // extra time before a reply starts (a late reply)
+  bool RefuseDownload = false;            // every start download is refused (status 1)
+  std::optional<size_t> GoneAfterBytes;   // the tower dies after this many more host bytes
+};
+
+class TSimBrick {
+ public:
+  static constexpr TSimTime kByteTime = std::chrono::microseconds(4580);  // 11 bits at 2400 baud
+
+  TSimBrick();
+  TSimBrick(const TSimBrick&) = delete;
+  TSimBrick& operator=(const TSimBrick&) = delete;
+
+  // Host bytes arriving now (with pacing: one byte time after the line is free).
+  void Receive(const uint8_t* data, size_t size);
+  void Receive(const TBytes& bytes) { Receive(bytes.data(), bytes.size()); }
+  // Bytes for the host whose time has come, in order.
+  TBytes TakeOutput();
+  // When the next byte for the host is due; empty when none is waiting.
+  std::optional<TSimTime> NextOutputAt() const;
+  bool OutputWaiting() const { return !Output.empty(); }
+
+  // Simulated time: the brick's tasks run, timers and the clock move.
+  void Advance(TSimTime delta) { Rcx.Advance(delta); }
+  void AdvanceTo(TSimTime at) { if (at > Rcx.Now()) Rcx.Advance(at - Rcx.Now()); }
+  TSimTime Now() const { return Rcx.Now(); }
+
+  // Host bytes in, then time enough for the whole answer: everything the host would read back.
+  TBytes Exchange(const TBytes& bytes, TSimTime wait = std::chrono::milliseconds(50));
+
+  TSimRcx Rcx;            // the brick's state, for tests to read and set
+  TSimFaults Faults;      // switches, for tests to set
+  bool Pacing = false;    // put 4.58 ms per byte on the wire, both ways
+  TSimTime ReplyGap{0};   // the brick's processing time before a reply
+
+  // Counters for tests and the benchmark.
+  std::vector<TBytes> Requests;  // every valid request body heard, repeats included
+  int Repeats = 0;               // requests answered again without being carried out
+  size_t BytesIn = 0;            // host bytes that reached the tower
+  size_t BytesOut = 0;           // reply and message bytes put on the wire for the host
+  TSimTime WireTime() const { return kByteTime * static_cast<long>(BytesIn + BytesOut); }
+  // Each request heard and the reply body sent for it (empty: no reply), for logs.
+  std::function<void(const TBytes& request, const TBytes& reply)> OnExchange;
+
+ private:
+  bool TowerAlive();
+  void HandleRequest(const TBytes& body, TSimTime at);
+  void SendFrame(const TBytes& body, TSimTime at);
+  void Schedule(TSimTime at, uint8_t byte) { Output.emplace(at, byte); }
+
+  RcxFrame::TRequestReader Reader;
+  std::multimap<TSimTime, uint8_t> Output;  // bytes for the host by due time, ties in order
+  std::optional<uint8_t> LastAccepted;      // opcode of the last request taken, as received
+  TBytes LastReply;                         // its reply body, sent again for a repeat
+  TSimTime InputFree{0};                    // pacing: when the host's next byte can start
+  TSimTime OutputFree{0};                   // pacing: when the tower's next byte can start
+};

@@ -1,0 +1,161 @@
+#pragma once
+// The simulated RCX behind the simulated tower: its variables, timers, sensors, outputs, program
+// slots, datalog and clock, the download state machine, and a small machine that runs downloaded
+// tasks in simulated time. Requests arrive as packet bodies (opcode and arguments) already
+// unframed; the wire, the echo and the toggle bit are the tower's business (sim_brick.h).
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "link/rcx_frame.h"
+
+using TSimTime = std::chrono::microseconds;
+
+struct TSimSensor {
+  uint8_t Type = 0;       // 0 none/raw, 1 touch, 2 temperature, 3 light, 4 rotation
+  uint8_t Mode = 0;       // (mode << 5) | slope
+  int16_t Value = 0;      // reading in the current mode
+  uint16_t Raw = 1023;    // raw reading 0..1023 (nothing attached reads high)
+  bool Boolean = false;   // boolean reading
+  std::function<int16_t(TSimTime)> Script;  // when set, gives Value at each read (a changing sensor)
+};
+
+struct TSimOutputEvent {
+  TSimTime At;
+  int Output;     // 0..2 = A..C
+  uint8_t State;  // the new state byte
+};
+
+struct TSimSound {
+  TSimTime At;
+  int System;          // system sound 0..5, or -1 for a tone
+  uint16_t Frequency;  // tone only, Hz
+  uint8_t Duration;    // tone only, 10 ms units
+};
+
+struct TSimDatalogEntry {
+  uint8_t Type;
+  int16_t Value;
+};
+
+class TSimRcx {
+ public:
+  static constexpr int kVariables = 32, kTimers = 4, kSensors = 3, kOutputs = 3;
+  static constexpr int kSlots = 5, kTasks = 10, kSubs = 8, kLoopCounters = 4;
+  static constexpr size_t kDefaultMemory = 6144;  // user memory shared by code and datalog
+  static constexpr TSimTime kInstructionTime = std::chrono::milliseconds(1);
+
+  // Status bytes of the download replies.
+  static constexpr uint8_t kOk = 0, kNoMemory = 1, kBadIndex = 2, kBlockChecksum = 3, kNoDownload = 6;
+
+  TSimRcx();
+
+  // Carries out one request body. The reply payload, or nothing when the brick stays silent.
+  std::optional<TBytes> Execute(const TBytes& body);
+  // Lets simulated time pass: running tasks step, timers and the clock move.
+  void Advance(TSimTime delta);
+  TSimTime Now() const { return Clock; }
+
+  // A value by source and argument, as Poll and the byte code read it.
+  int16_t Value(int source, int argument);
+
+  // State that tests read and set directly.
+  std::array<int16_t, kVariables> Variables{};
+  std::array<uint8_t, kOutputs> Outputs{};   // state bytes: power 0..7, 0x08 reverse, 0x40 off, 0x80 on
+  std::array<TSimSensor, kSensors> Sensors{};
+  uint16_t BatteryMillivolts = 9300;
+  uint8_t TransmitRange = 0;                  // 0 short, 1 long
+  uint8_t PowerDownMinutes = 15;              // 0 = never off
+  int Program = 0;                            // current slot 0..4
+  int16_t Display = 0;
+  uint8_t Message = 0;                        // last IR message received
+  bool FirmwareInstalled = true;
+  size_t MemoryLimit = kDefaultMemory;
+  bool RefuseDownloads = false;               // every start download gets "not enough memory"
+
+  // What happened, for tests: output changes, sounds, messages a program sent.
+  std::vector<TSimOutputEvent> OutputLog;
+  std::vector<TSimSound> Sounds;
+  std::vector<uint8_t> SentMessages;
+  std::function<void(uint8_t)> OnSendMessage;  // a program broadcast a message frame
+
+  // Stored code by slot; empty optional = no such task or sub.
+  const std::optional<TBytes>& Task(int slot, int task) const { return Slots[slot].Tasks[task]; }
+  const std::optional<TBytes>& Sub(int slot, int sub) const { return Slots[slot].Subs[sub]; }
+  bool TaskRunning(int task) const;
+  bool AnyTaskRunning() const;
+  int TimesTurnedOn(int output) const;        // transitions into "on" in OutputLog
+  const std::vector<TSimDatalogEntry>& Datalog() const { return Log; }
+  size_t MemoryUsed() const;
+  int DownloadLengthMismatches = 0;           // downloads whose blocks did not add up to the length
+
+  // Direct ways in for tests (the same as the requests).
+  void StartTask(int task);
+  void StopAllTasks();
+
+ private:
+  struct TSlot {
+    std::array<std::optional<TBytes>, kTasks> Tasks;
+    std::array<std::optional<TBytes>, kSubs> Subs;
+  };
+  struct TDownload {
+    bool Active = false;
+    bool IsSub = false;
+    int Number = 0;
+    size_t Length = 0;
+    uint16_t NextBlock = 1;
+    TBytes Code;
+  };
+  struct TRun {
+    bool Running = false;
+    size_t Pc = 0;                      // next instruction in the task, or in the sub when InSub
+    bool InSub = false;
+    int SubNumber = 0;
+    size_t ReturnPc = 0;                // the task's one return address
+    bool NestedCall = false;            // a sub called a sub: its return stops everything
+    TSimTime WaitUntil{0};
+    std::vector<int> LoopCounters;      // innermost last, at most kLoopCounters
+  };
+
+  // Requests, by concern.
+  std::optional<TBytes> DoArithmetic(const TBytes& body);
+  std::optional<TBytes> DoOutputs(const TBytes& body);
+  std::optional<TBytes> DoTasks(const TBytes& body);
+  std::optional<TBytes> DoSensors(const TBytes& body);
+  std::optional<TBytes> DoDatalog(const TBytes& body);
+  std::optional<TBytes> DoDownload(const TBytes& body);
+  std::optional<TBytes> DoSettings(const TBytes& body);
+  std::optional<TBytes> DoQueries(const TBytes& body);
+  uint8_t StartDownload(bool isSub, int number, size_t length);
+  std::optional<TBytes> TransferBlock(const TBytes& body);
+  void StoreDownload();
+  TBytes MemoryMap() const;
+
+  void SetOutputs(uint8_t mask, uint8_t set, uint8_t clear, bool flipDirection = false);
+  void StopTask(int task);
+  void ClearSensor(int sensor);
+
+  // The task machine (sim_vm.cpp).
+  void Tick();
+  void Step(int task, TRun& run);
+  bool Control(TRun& run, const TBytes& code, size_t at);
+  void Jump(TRun& run, size_t field, int offset);
+  void Gosub(TRun& run, int sub);
+  void Return(TRun& run);
+
+  TSimTime Clock{0};
+  TSimTime NextTick{0};
+  std::array<TSlot, kSlots> Slots;
+  std::array<TRun, kTasks> Runs;
+  std::array<TSimTime, kTimers> TimerStart{};
+  int WatchMinutes = 0;                 // set by SetWatch
+  TSimTime WatchSetAt{0};
+  TDownload Loading;
+  size_t DatalogCapacity = 0;           // data entries, the size entry not counted; 0 = no log
+  std::vector<TSimDatalogEntry> Log;    // data entries
+  uint32_t RandomState = 0x2545F491u;
+};
