@@ -1,5 +1,83 @@
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+#include "window/cp1252.h"
 #include "window/form_edit_program.h"
 
-// Placeholder bodies until this concern lands.
+namespace {
 
-void TFormEditProgram::Check1Click() {}
+// The check reads an editor as lines of Windows-1252 bytes, one byte per editor position.
+TLines CheckedLines(const QPlainTextEdit* editor) {
+  QByteArray bytes = ToWindows1252(TFormEditProgram::EditorText(editor));
+  return SplitLines(bytes.toStdString());
+}
+
+// The check counts a line break as two characters (CR LF), the editor as one. A position inside a
+// line break lands on the break.
+int EditorPosition(const QString& text, int checkPosition) {
+  int position = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    int width = text[i] == u'\n' ? 2 : 1;
+    if (checkPosition < position + width) return int(i);
+    position += width;
+  }
+  return int(text.size());
+}
+
+// Selects the check's range (0-based start and length, line breaks counting two) in an editor.
+void SelectCheckRange(QPlainTextEdit* editor, int start, int length) {
+  QString text = TFormEditProgram::EditorText(editor);
+  QTextCursor cursor(editor->document());
+  cursor.setPosition(EditorPosition(text, start));
+  cursor.setPosition(EditorPosition(text, start + length), QTextCursor::KeepAnchor);
+  editor->setTextCursor(cursor);
+}
+
+void ShowCheckError(QWidget* parent, const QString& message) {
+  QMessageBox box(QMessageBox::Critical, "Error", message, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+// The hourglass stays on until the outcome is painted, and goes on every way out.
+class TBusyCursor {
+ public:
+  explicit TBusyCursor(TFormEditProgram& window) : Window(window) {
+    Window.SetBusyCursor(TFormEditProgram::crHourGlass);
+  }
+  ~TBusyCursor() { Window.SetBusyCursor(TFormEditProgram::crDefault); }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+ private:
+  TFormEditProgram& Window;
+};
+
+}  // namespace
+
+void TFormEditProgram::Check1Click() {
+  TBusyCursor busy(*this);
+  TCheckOutcome outcome = RunCheck(Checker, CheckedLines(Memo1), CheckedLines(Memo2));
+
+  QPlainTextEdit* focus = outcome.Focus == TCheckEditor::Memo2 ? Memo2 : Memo1;
+  if (!focus->hasFocus()) focus->setFocus();
+  if (!outcome.UserStringsFailed) {
+    ListBox1->clear();
+    CheckBox1->setChecked(false);
+    QStringList lines;
+    lines.reserve(qsizetype(outcome.CodeLines.size()));
+    for (const std::string& line : outcome.CodeLines) lines << QString::fromStdString(line);
+    ListBox1->addItems(lines);
+  }
+
+  if (outcome.ErrorEditor != TCheckEditor::None) {
+    Beep();
+    ShowCheckError(this, FromWindows1252(QByteArray::fromStdString(outcome.Message)));
+    SelectCheckRange(outcome.ErrorEditor == TCheckEditor::Memo2 ? Memo2 : Memo1, outcome.SelStart,
+                     outcome.SelLength);
+  } else if (outcome.Checked) {
+    CheckBox1->setChecked(true);
+  }
+}

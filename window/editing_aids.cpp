@@ -1,14 +1,139 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <iterator>
+
+#include "window/about.h"
 #include "window/form_edit_program.h"
 
-// Placeholder bodies until this concern lands.
+namespace {
 
-void TFormEditProgram::ButtonCommandClick() {}
-void TFormEditProgram::ButtonParamClick() {}
-void TFormEditProgram::InsertAtCaret(const QString&) {}
-void TFormEditProgram::Edit1Click() {}
-void TFormEditProgram::Cut1Click() {}
-void TFormEditProgram::Copy1Click() {}
-void TFormEditProgram::Paste1Click() {}
-void TFormEditProgram::Font1Click() {}
-void TFormEditProgram::Commentcolor1Click() {}
-void TFormEditProgram::About1Click() {}
+// Typing aids only: the check has its own tables and reads names without regard to case.
+// Rows that begin with "*" are group headers.
+constexpr const char* CommandRows[] = {
+    "***communication control***", "SetRetransmitRetries",
+    "****system commands*****", "SelectDisplay", "SetWatch", "PBPowerDownTime", "PBTxPower", "PlayTone",
+    "PlaySystemSound", "ClearTimer", "SendPBMessage", "ClearPBMessage",
+    "****output control*******", "On", "Off", "Float", "SetFwd", "SetRwd", "AlterDir", "SetPower", "Wait",
+    "****input control***", "SetSensorType", "SetSensorMode", "ClearSensorValue",
+    "****program control***", "SelectPrgm", "DeleteTask", "DeleteAllTasks", "DeleteSub", "DeleteAllSubs",
+    "****execution control***", "StartTask", "StopTask", "StopAllTasks", "GoSub",
+    "****flow control***", "Loop", "EndLoop", "While", "EndWhile", "If", "Else", "EndIf", "BeginOfTask",
+    "EndOfTask", "BeginOfSub", "EndOfSub",
+    "****variable control****", "SetVar", "SumVar", "SubVar", "DivVar", "MulVar", "SgnVar", "AbsVar",
+    "AndVar", "OrVar",
+    "****query commands***", "SetEvent", "ClearEvent", "Poll",
+    "***datalog commands***", "SetDatalog", "DatalogNext", "UploadDatalog",
+};
+static_assert(std::size(CommandRows) == 66);
+
+constexpr const char* ParameterRows[] = {
+    "****program slots***", "Slot_1", "Slot_2", "Slot_3", "Slot_4", "Slot_5",
+    "****task names***", "Main", "Task_1", "Task_2", "Task_3", "Task_4", "Task_5", "Task_6", "Task_7",
+    "Task_8", "Task_9",
+    "****system sounds***", "Click_Sound", "Beep_Sound", "Sweep_Down_Sound", "Sweep_Up_Sound",
+    "Error_Sound", "Sweep_Fast_Sound",
+    "****source names***", "Var", "Timer", "Con", "MotSta", "Ran", "Program", "SenVal", "SenType",
+    "SenMode", "SenRaw", "Bool", "Watch", "PbMess",
+    "****sensor names****", "Sensor_1", "Sensor_2", "Sensor_3",
+    "****sensor types****", "No_Type", "Switch_Type", "Temp_Type", "Light_Type", "Angle_Type",
+    "****sensor modes****", "Raw_Mode", "Bool_Mode", "Trans_Count_Mode", "Period_Count_Mode",
+    "Percent_Mode", "Celsius_Mode", "Fahrenheit_MOde", "Angle_Mode",
+    "****timer names****", "Timer_1", "Timer_2", "Timer_3", "Timer_4",
+    "****motor names****", "Motor_A", "Motor_B", "Motor_C",
+    "****output names****", "Output_A", "Output_B", "Output_C",
+    "****logical operators**", "GT", "LT", "EQ", "NE",
+    "****miscellaneous***", "Forever",
+};
+static_assert(std::size(ParameterRows) == 77);
+
+template <size_t N>
+void Fill(QComboBox* list, const char* const (&rows)[N]) {
+  for (const char* row : rows) list->addItem(QString::fromLatin1(row));
+  list->setCurrentIndex(-1);  // the edit field starts empty
+}
+
+// A picked row, or whatever the user typed into the list's field; empty and header rows only beep.
+void InsertPicked(TFormEditProgram& window, const QComboBox* list) {
+  QString text = list->currentText();
+  if (text.isEmpty() || text.startsWith(u'*')) {
+    window.Beep();
+    return;
+  }
+  window.InsertAtCaret(text);
+}
+
+}  // namespace
+
+void TFormEditProgram::FillPickLists() {
+  Fill(ComboBoxCommands, CommandRows);
+  Fill(ComboBoxParameter, ParameterRows);
+}
+
+void TFormEditProgram::ButtonCommandClick() { InsertPicked(*this, ComboBoxCommands); }
+
+void TFormEditProgram::ButtonParamClick() { InsertPicked(*this, ComboBoxParameter); }
+
+// The clipboard is written directly rather than through a copy and paste of Hedit, so the inserted
+// text is exactly the picked one whatever the system clipboard does; it holds that text afterwards.
+void TFormEditProgram::InsertAtCaret(const QString& text) {
+  Hedit->setText(text);
+  QApplication::clipboard()->setText(text);
+  Memo1->insertPlainText(text);
+  Memo1->ensureCursorVisible();
+}
+
+void TFormEditProgram::Edit1Click() { Paste1->setEnabled(PasteAllowed); }
+
+QPlainTextEdit* TFormEditProgram::FocusedEditor() const {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == Memo1 || focus == Memo2) return static_cast<QPlainTextEdit*>(focus);
+  if (focus && focus->window() == this && focus != menuBar()) return nullptr;
+  return LastFocusedEditor;
+}
+
+namespace {
+
+void CutOrCopy(TFormEditProgram& window, void (QPlainTextEdit::*transfer)()) {
+  QPlainTextEdit* editor = window.FocusedEditor();
+  if (!editor) return;
+  if (!editor->textCursor().hasSelection()) {
+    window.Beep();
+    return;
+  }
+  (editor->*transfer)();
+  window.PasteAllowed = true;
+}
+
+}  // namespace
+
+void TFormEditProgram::Cut1Click() { CutOrCopy(*this, &QPlainTextEdit::cut); }
+
+void TFormEditProgram::Copy1Click() { CutOrCopy(*this, &QPlainTextEdit::copy); }
+
+void TFormEditProgram::Paste1Click() {
+  if (QPlainTextEdit* editor = FocusedEditor()) editor->paste();
+}
+
+// The font lasts for the run and is the base font of printing and export; Memo2 keeps Arial 15 px.
+void TFormEditProgram::Font1Click() {
+  bool chosen = false;
+  QFont font = QFontDialog::getFont(&chosen, Memo1->font(), this, QString(), QFontDialog::DontUseNativeDialog);
+  if (chosen) Memo1->setFont(font);
+}
+
+void TFormEditProgram::Commentcolor1Click() {
+  QColor colour = QColorDialog::getColor(CommentColor, this, QString(), QColorDialog::DontUseNativeDialog);
+  if (colour.isValid()) CommentColor = colour;
+}
+
+void TFormEditProgram::About1Click() {
+  if (!FormAbout) FormAbout = new TFormAbout(this);
+  FormAbout->exec();
+}

@@ -1,23 +1,349 @@
 #include "window/form_edit_program.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QToolButton>
 
-// Placeholder construction until the window lands.
+#include "link/default_spirit.h"
+#include "window/pictures.h"
+#include "window/window_frame.h"
+
 TFormEditProgram* FormEditProgram = nullptr;
 
+namespace {
+
+constexpr QSize OuterSize(670, 513);
+const QColor Teal(0, 128, 128);
+const QColor Olive(128, 128, 0);
+const char* const NaturalCursor = "kelvaroNaturalCursor";
+
+QFont EditorFont() {
+  QFont font("Arial");
+  font.setPixelSize(15);
+  return font;
+}
+
+QFont PickListFont() {
+  QFont font("System");
+  font.setPixelSize(13);
+  font.setBold(true);
+  return font;
+}
+
+template <class T>
+T* Place(QWidget* parent, int left, int top, int width, int height) {
+  T* control = new T(parent);
+  control->setGeometry(left, top, width, height);
+  return control;
+}
+
+QPlainTextEdit* PlaceEditor(QWidget* parent, int left, int top, int width, int height) {
+  auto* editor = Place<QPlainTextEdit>(parent, left, top, width, height);
+  editor->setFont(EditorFont());
+  QPalette palette = editor->palette();
+  palette.setColor(QPalette::Text, Qt::black);
+  editor->setPalette(palette);
+  editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+  editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // A tab is no blank to the check and would join the next command's name, so Tab moves on.
+  editor->setTabChangesFocus(true);
+  return editor;
+}
+
+// A hidden or covered control holds contents only: the keyboard never reaches it.
+template <class T>
+T* OutOfReach(T* control, bool hidden) {
+  control->setFocusPolicy(Qt::NoFocus);
+  if (hidden) control->hide();
+  return control;
+}
+
+void Paint(QWidget* control, QPalette::ColorRole role, const QColor& colour) {
+  QPalette palette = control->palette();
+  palette.setColor(role, colour);
+  control->setPalette(palette);
+  if (role == QPalette::Window) control->setAutoFillBackground(true);
+}
+
+QCheckBox* PlaceIndicator(QWidget* panel, int top, QLabel*& label, const char* caption, int labelTop) {
+  auto* box = Place<QCheckBox>(panel, 8, top, 17, 17);
+  box->setEnabled(false);
+  label = new QLabel(caption, panel);
+  label->move(29, labelTop);
+  label->adjustSize();
+  return box;
+}
+
+QToolButton* PlaceToggle(QWidget* panel, int left, const QIcon& picture, const char* hint) {
+  auto* button = Place<QToolButton>(panel, left, 27, 25, 25);
+  button->setCheckable(true);
+  button->setAutoRaise(true);
+  button->setIcon(picture);
+  button->setToolTip(hint);
+  return button;
+}
+
+QComboBox* PlacePickList(QWidget* panel, int top) {
+  auto* list = Place<QComboBox>(panel, 16, top, 193, 24);
+  list->setEditable(true);
+  list->setFont(PickListFont());
+  // The rows are fixed, and a typed text is inserted exactly as typed.
+  list->setInsertPolicy(QComboBox::NoInsert);
+  list->setCompleter(nullptr);
+  return list;
+}
+
+// The part of a control under the mouse pointer: an editor's text area, a pick list's edit field.
+QWidget* PointerSurface(QWidget* control) {
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) return area->viewport();
+  if (auto* list = qobject_cast<QComboBox*>(control)) return list->lineEdit();
+  return nullptr;
+}
+
+// The hourglass replaces a control's own pointer, which comes back with the default shape.
+void ApplyCursor(QWidget* widget, bool busy) {
+  if (!widget) return;
+  QVariant natural = widget->property(NaturalCursor);
+  if (busy) {
+    if (!natural.isValid())
+      widget->setProperty(NaturalCursor, widget->testAttribute(Qt::WA_SetCursor) ? int(widget->cursor().shape()) : -1);
+    widget->setCursor(Qt::WaitCursor);
+    return;
+  }
+  if (!natural.isValid()) return;
+  if (natural.toInt() >= 0)
+    widget->setCursor(Qt::CursorShape(natural.toInt()));
+  else
+    widget->unsetCursor();
+  widget->setProperty(NaturalCursor, QVariant());
+}
+
+}  // namespace
+
 TFormEditProgram::TFormEditProgram(std::unique_ptr<TSpirit> spirit, QWidget* parent)
-    : QMainWindow(parent), Beep([] { QApplication::beep(); }), Spirit1(std::move(spirit)) {}
-TFormEditProgram::~TFormEditProgram() = default;
-void TFormEditProgram::FormCreate() {}
-void TFormEditProgram::Memo1Change() {}
-void TFormEditProgram::Memo2Change() {}
-void TFormEditProgram::Project1Click() {}
-void TFormEditProgram::Exit1Click() {}
-bool TFormEditProgram::SourceIsBlank() const { return true; }
-void TFormEditProgram::SetBusyCursor(int) {}
-void TFormEditProgram::ReportApplicationError(const QString&) {}
-void TFormEditProgram::Guarded(const std::function<void()>& handler) { handler(); }
-void TFormEditProgram::closeEvent(QCloseEvent* event) { event->accept(); }
-void TFormEditProgram::BuildMainControls() {}
-void TFormEditProgram::BuildMenus() {}
+    : QMainWindow(parent), Beep([] { QApplication::beep(); }), Spirit1(std::move(spirit)) {
+  if (!Spirit1) Spirit1 = MakeDefaultSpirit();
+  BuildMainControls();
+  BuildLinkTestPanel();
+  BuildPollPanel();
+  BuildMenus();
+  Guarded([this] { FormCreate(); });
+  Memo1->setFocus();
+}
+
+TFormEditProgram::~TFormEditProgram() {
+  if (FormEditProgram == this) FormEditProgram = nullptr;
+}
+
+void TFormEditProgram::BuildMainControls() {
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowIcon(KelvaroIcon());
+  setFont(QFont("MS Sans Serif", 8));
+  KeepOuterSize(this, OuterSize);
+
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+
+  XVariableNames = OutOfReach(Place<QListWidget>(client, 491, 316, 121, 97), true);
+  Memo3 = OutOfReach(Place<QPlainTextEdit>(client, 426, 209, 233, 257), true);
+  Memo4 = OutOfReach(Place<QPlainTextEdit>(client, 0, 1, 425, 465), true);
+  Memo4->setFont(EditorFont());
+  RichEdit1 = OutOfReach(Place<QTextEdit>(client, 0, 1, 425, 465), false);
+  RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
+  Hedit = OutOfReach(Place<QLineEdit>(client, 136, 192, 121, 21), false);
+
+  Memo1 = PlaceEditor(client, 0, 1, 425, 465);
+  Memo2 = PlaceEditor(client, 426, 209, 233, 257);
+  connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Guarded([this] { Memo1Change(); }); });
+  connect(Memo2, &QPlainTextEdit::textChanged, this, [this] { Guarded([this] { Memo2Change(); }); });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    // A menu may take the focus; the Edit items act on the editor that had it before.
+    if (!now || now->window() != this || now == menuBar()) return;
+    LastFocusedEditor = now == Memo1 ? Memo1 : now == Memo2 ? Memo2 : nullptr;
+  });
+
+  Panel1 = Place<QFrame>(client, 426, 0, 233, 209);
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Paint(Panel1, QPalette::Window, Teal);
+  CheckBox3 = PlaceIndicator(Panel1, 8, Label2, "OnLine", 11);
+  CheckBox1 = PlaceIndicator(Panel1, 32, Label3, "Checked", 35);
+  CheckBox2 = PlaceIndicator(Panel1, 56, Label4, "Downloaded", 58);
+  SpeedButtonInit = PlaceToggle(Panel1, 106, LampPicture(), "Initialization Test");
+  SpeedButtonPoll = PlaceToggle(Panel1, 131, ComputerPicture(), "Poll Information");
+  // One group: at most one of the two is down, and both may be up.
+  connect(SpeedButtonInit, &QToolButton::toggled, this, [this](bool down) {
+    if (down) SpeedButtonPoll->setChecked(false);
+  });
+  connect(SpeedButtonPoll, &QToolButton::toggled, this, [this](bool down) {
+    if (down) SpeedButtonInit->setChecked(false);
+  });
+  ListBox1 = Place<QListWidget>(Panel1, 96, 54, 129, 19);
+  ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  ComboBoxCommands = PlacePickList(Panel1, 80);
+  ButtonCommand = Place<QPushButton>(Panel1, 68, 112, 112, 25);
+  ButtonCommand->setText("Insert Command");
+  ComboBoxParameter = PlacePickList(Panel1, 144);
+  ButtonParam = Place<QPushButton>(Panel1, 69, 176, 113, 25);
+  ButtonParam->setText("Insert Parameter");
+  FillPickLists();
+  connect(ButtonCommand, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonCommandClick(); }); });
+  connect(ButtonParam, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonParamClick(); }); });
+
+  Label5 = Place<QLabel>(Panel1, 4, 173, 65, 33);
+  Label5->setText("User defined strings");
+  Label5->setWordWrap(true);
+  Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Paint(Label5, QPalette::Window, Olive);
+  Image1 = Place<QLabel>(Panel1, 41, 188, 17, 16);
+  Image1->setPixmap(PencilPicture());
+}
+
+void TFormEditProgram::BuildMenus() {
+  auto bind = [this](QAction* item, void (TFormEditProgram::*handler)()) {
+    connect(item, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    return item;
+  };
+  QMenuBar* bar = menuBar();
+  File1 = bar->addMenu("&File");
+  New1 = bind(File1->addAction("&New"), &TFormEditProgram::New1Click);
+  Open1 = bind(File1->addAction("&Open"), &TFormEditProgram::Open1Click);
+  Save1 = bind(File1->addAction("&Save"), &TFormEditProgram::Save1Click);
+  SaveAs1 = bind(File1->addAction("Save &As"), &TFormEditProgram::SaveAs1Click);
+  SaveAsrtffile1 = bind(File1->addAction("Save As &Rich Text File"), &TFormEditProgram::SaveAsrtffile1Click);
+  Print1 = bind(File1->addAction("&Print"), &TFormEditProgram::Print1Click);
+  Exit1 = bind(File1->addAction("&Exit"), &TFormEditProgram::Exit1Click);
+
+  Edit1 = bar->addMenu("&Edit");
+  connect(Edit1, &QMenu::aboutToShow, this, [this] { Guarded([this] { Edit1Click(); }); });
+  Cut1 = bind(Edit1->addAction("Cu&t"), &TFormEditProgram::Cut1Click);
+  Copy1 = bind(Edit1->addAction("&Copy"), &TFormEditProgram::Copy1Click);
+  Paste1 = bind(Edit1->addAction("&Paste"), &TFormEditProgram::Paste1Click);
+  Font1 = bind(Edit1->addAction("&Font"), &TFormEditProgram::Font1Click);
+  Commentcolor1 = bind(Edit1->addAction("Co&mment-color"), &TFormEditProgram::Commentcolor1Click);
+
+  Project1 = bar->addMenu("&Project");
+  connect(Project1, &QMenu::aboutToShow, this, [this] { Guarded([this] { Project1Click(); }); });
+  Check1 = bind(Project1->addAction("Chec&k"), &TFormEditProgram::Check1Click);
+  Download1 = bind(Project1->addAction("Se&nd"), &TFormEditProgram::Download1Click);
+
+  About1 = bind(bar->addAction("&About"), &TFormEditProgram::About1Click);
+}
+
+void TFormEditProgram::FormCreate() {
+  bool whole = false;
+  int interval = EditTime ? EditTime->text().toInt(&whole) : 0;
+  if (whole) PollInterval = interval;
+  Timer3.setInterval(PollInterval);
+  LinkBusy = false;
+  PasteAllowed = false;
+  // A control error at start-up is reported and leaves "OnLine" clear; the program starts normally.
+  CheckBox3->setChecked(false);
+  Guarded([this] {
+    if (!TestLink()) return;
+    Spirit1->PBTxPower(1);
+    CheckBox3->setChecked(true);
+  });
+  ProgramFileName.clear();
+  OldVariablesFileName.clear();
+  OldCommentsFileName.clear();
+  Memo2->clear();
+  Modified = false;
+  Checker.Program.CommandCount = 0;
+  setWindowTitle("Kelvaro Version 2.0");
+  Timer1.setInterval(Kelvaro::WatchdogInterval);
+  Timer1.start();
+}
+
+void TFormEditProgram::Memo1Change() {
+  Modified = true;
+  CheckBox1->setChecked(false);
+  CheckBox2->setChecked(false);
+  ListBox1->clear();
+}
+
+void TFormEditProgram::Memo2Change() { Memo1Change(); }
+
+void TFormEditProgram::Project1Click() {
+  bool blank = SourceIsBlank();
+  if (blank && !Memo1->document()->isEmpty()) Memo1->clear();
+  Check1->setEnabled(!blank);
+  Download1->setEnabled(!blank);
+}
+
+void TFormEditProgram::Exit1Click() { close(); }
+
+bool TFormEditProgram::SourceIsBlank() const {
+  for (QChar c : EditorText(Memo1))
+    if (c != u' ' && c != u'\n') return false;
+  return true;
+}
+
+void TFormEditProgram::SetBusyCursor(int shape) {
+  const bool busy = shape == crHourGlass;
+  QWidget* const targets[] = {
+      ButtonCommand, ButtonParam,     Button1,           Button2,        ButtonPollOnce, ButtonAutoPoll,
+      ButtonSetVar,  CheckBox1,       CheckBox2,         CheckBox3,      ComboBoxCommands, ComboBoxParameter,
+      ComboBoxSource, ComboboxNumber, EditTime,          EditEntry,      this,           ListBox1,
+      Memo1,         Memo2,           Panel1,            Panel2,         Panel3,         SpeedButtonInit,
+      SpeedButtonPoll, GroupBoxInit,  GroupBoxPoll,      RadioButtonShortRange, RadioButtonLongRange,
+  };
+  static_assert(std::size(targets) == 29);
+  for (QWidget* target : targets) {
+    if (!target) continue;
+    ApplyCursor(target, busy);
+    ApplyCursor(PointerSurface(target), busy);
+  }
+}
+
+void TFormEditProgram::ReportApplicationError(const QString& message) {
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok, this);
+  box.exec();
+}
+
+void TFormEditProgram::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ReportApplicationError(QString::fromUtf8(error.what()));
+  } catch (...) {
+    ReportApplicationError("An unknown error occurred.");
+  }
+}
+
+// Closing (FormClose): the link is closed first, then the save question; only a save that failed
+// keeps the window open.
+void TFormEditProgram::closeEvent(QCloseEvent* event) {
+  Guarded([this] { Spirit1->ClosePort(); });
+  bool mayClose = false;
+  Guarded([this, &mayClose] { mayClose = AskToSave(); });
+  if (mayClose)
+    event->accept();
+  else
+    event->ignore();
+}
+
+QString TFormEditProgram::EditorText(const QPlainTextEdit* editor) {
+  // The raw text keeps a no-break space; only the two break characters become line breaks.
+  QString text = editor->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  text.replace(QChar::LineSeparator, u'\n');
+  return text;
+}

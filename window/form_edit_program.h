@@ -61,6 +61,10 @@ class TFormEditProgram : public QMainWindow {
   // Shows an error that escaped a handler in an error box; the program goes on.
   void ReportApplicationError(const QString& message);
   // Runs a handler so that an error escaping it reaches the general error report.
+  static constexpr int crHourGlass = -11;
+  static constexpr int crDefault = 0;
+  // An editor's text with "\n" line breaks, one character per editor position (no-break spaces kept).
+  static QString EditorText(const QPlainTextEdit* editor);
   void Guarded(const std::function<void()>& handler);
   // The system's default beep; tests replace it to count beeps.
   std::function<void()> Beep;
@@ -82,6 +86,9 @@ class TFormEditProgram : public QMainWindow {
 
   // ---- program files (program_files.cpp) ----
   void New1Click();
+  void FillPickLists();
+  // Memo1 or Memo2 when it holds the focus (or held it when a menu took it), else none.
+  QPlainTextEdit* FocusedEditor() const;
   void Open1Click();
   void Save1Click();
   void SaveAs1Click();
@@ -254,3 +261,4 @@ class TFormEditProgram : public QMainWindow {
 
 // The instance the program entry creates.
 extern TFormEditProgram* FormEditProgram;
+  QPlainTextEdit* LastFocusedEditor = nullptr;  // Memo1, Memo2 or none: where the focus was before a menu took it

@@ -1,5 +1,3 @@
-#include <QApplication>
-
 #include "window/application.h"
 
 int main(int argc, char* argv[]) {

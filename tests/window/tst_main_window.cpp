@@ -1,0 +1,291 @@
+// The main window: start-up, layout, menus, the change rule, the Project menu, the busy cursor,
+// the general error report and closing.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "tests/window/window_test_support.h"
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { Start(false); }
+  void cleanup() { Stop(); }
+
+  void startsWithEmptyDocumentAndNoTower() {
+    QVERIFY(U->Show());
+    QCOMPARE(W->windowTitle(), QString("Kelvaro Version 2.0"));
+    QVERIFY(W->Memo1->hasFocus());
+    QVERIFY(W->Memo1->toPlainText().isEmpty());
+    QVERIFY(W->Memo2->toPlainText().isEmpty());
+    QVERIFY(!W->Modified);
+    QVERIFY(!W->CheckBox3->isChecked());
+    QVERIFY(!W->CheckBox1->isChecked());
+    QVERIFY(!W->CheckBox2->isChecked());
+    QVERIFY(!U->Spirit->Calls.contains("PBTxPower(1)"));
+    QVERIFY(W->Timer1.isActive());
+    QCOMPARE(W->Timer1.interval(), 300000);
+    QCOMPARE(W->Timer3.interval(), W->PollInterval);
+    QCOMPARE(W->PollInterval, 10);
+    if (W->Panel2) QVERIFY(!W->Panel2->isVisible());
+    if (W->Panel3) QVERIFY(!W->Panel3->isVisible());
+  }
+
+  void startsOnLineWithLongRangeWhenTheBrickAnswers() {
+    Start(true);
+    QVERIFY(W->CheckBox3->isChecked());
+    QCOMPARE(U->Spirit->Calls.count("PBTxPower(1)"), 1);
+  }
+
+  void controlErrorAtStartUpIsReportedAndTheDocumentIsReset() {
+    Stop();
+    QString shown;
+    AnswerModal<QMessageBox>([&](QMessageBox* box) {
+      shown = box->text();
+      box->accept();
+    });
+    auto spirit = std::make_unique<TWindowTestSpirit>();
+    spirit->Answering = true;
+    spirit->RaiseOn = "PBTxPower";
+    TFormEditProgram window(std::move(spirit));
+    QCOMPARE(shown, QString("Tower not responding"));
+    QVERIFY(!window.CheckBox3->isChecked());
+    QCOMPARE(window.windowTitle(), QString("Kelvaro Version 2.0"));
+    QVERIFY(!window.Modified);
+  }
+
+  void layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<bool>("shown");
+    auto row = [](const char* name, QRect place, bool shown) { QTest::newRow(name) << QString(name) << place << shown; };
+    row("Memo1", {0, 1, 425, 465}, true);
+    row("Memo2", {426, 209, 233, 257}, true);
+    row("Memo3", {426, 209, 233, 257}, false);
+    row("Memo4", {0, 1, 425, 465}, false);
+    row("XVariableNames", {491, 316, 121, 97}, false);
+    row("Panel1", {426, 0, 233, 209}, true);
+    row("CheckBox3", {8, 8, 17, 17}, true);
+    row("CheckBox1", {8, 32, 17, 17}, true);
+    row("CheckBox2", {8, 56, 17, 17}, true);
+    row("SpeedButtonInit", {106, 27, 25, 25}, true);
+    row("SpeedButtonPoll", {131, 27, 25, 25}, true);
+    row("ListBox1", {96, 54, 129, 19}, true);
+    row("ComboBoxCommands", {16, 80, 193, 24}, true);
+    row("ButtonCommand", {68, 112, 112, 25}, true);
+    row("ComboBoxParameter", {16, 144, 193, 24}, true);
+    row("ButtonParam", {69, 176, 113, 25}, true);
+    row("Label5", {4, 173, 65, 33}, true);
+    row("Image1", {41, 188, 17, 16}, true);
+  }
+
+  void layout() {
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(bool, shown);
+    QVERIFY(U->Show());
+    const QMap<QString, QWidget*> controls = {
+        {"Memo1", W->Memo1}, {"Memo2", W->Memo2}, {"Memo3", W->Memo3}, {"Memo4", W->Memo4},
+        {"XVariableNames", W->XVariableNames}, {"Panel1", W->Panel1}, {"CheckBox3", W->CheckBox3},
+        {"CheckBox1", W->CheckBox1}, {"CheckBox2", W->CheckBox2}, {"SpeedButtonInit", W->SpeedButtonInit},
+        {"SpeedButtonPoll", W->SpeedButtonPoll}, {"ListBox1", W->ListBox1},
+        {"ComboBoxCommands", W->ComboBoxCommands}, {"ButtonCommand", W->ButtonCommand},
+        {"ComboBoxParameter", W->ComboBoxParameter}, {"ButtonParam", W->ButtonParam},
+        {"Label5", W->Label5}, {"Image1", W->Image1}};
+    QWidget* control = controls.value(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), place);
+    QCOMPARE(control->isVisible(), shown);
+  }
+
+  void windowAndEditorLook() {
+    QVERIFY(U->Show());
+    QCOMPARE(W->frameGeometry().size(), QSize(670, 513));
+    QVERIFY(!(W->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(W->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(W->menuBar()->geometry().bottom() < W->centralWidget()->geometry().top());
+    for (QPlainTextEdit* editor : {W->Memo1, W->Memo2}) {
+      QCOMPARE(QFontInfo(editor->font()).family(), QFontInfo(QFont("Arial")).family());
+      QCOMPARE(editor->font().pixelSize(), 15);
+      QCOMPARE(editor->palette().color(QPalette::Text), QColor(Qt::black));
+      QCOMPARE(editor->lineWrapMode(), QPlainTextEdit::NoWrap);
+      QCOMPARE(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+      QCOMPARE(editor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+    for (QCheckBox* indicator : {W->CheckBox1, W->CheckBox2, W->CheckBox3}) QVERIFY(!indicator->isEnabled());
+    QCOMPARE(W->Label2->text(), QString("OnLine"));
+    QCOMPARE(W->Label3->text(), QString("Checked"));
+    QCOMPARE(W->Label4->text(), QString("Downloaded"));
+    QCOMPARE(W->Label5->text(), QString("User defined strings"));
+    QCOMPARE(W->SpeedButtonInit->toolTip(), QString("Initialization Test"));
+    QCOMPARE(W->SpeedButtonPoll->toolTip(), QString("Poll Information"));
+    QVERIFY(!W->SpeedButtonInit->icon().isNull());
+    QVERIFY(!W->Image1->pixmap().isNull());
+    QCOMPARE(W->ComboBoxCommands->count(), 66);
+    QCOMPARE(W->ComboBoxParameter->count(), 77);
+    QVERIFY(W->ComboBoxCommands->currentText().isEmpty());
+    QVERIFY(W->ComboBoxParameter->currentText().isEmpty());
+    QCOMPARE(W->ComboBoxCommands->font().pixelSize(), 13);
+    QVERIFY(W->ComboBoxCommands->font().bold());
+    QCOMPARE(W->RichEdit1->lineWrapMode(), QTextEdit::NoWrap);
+  }
+
+  void memo1IsFirstInTheTabOrder() {
+    QVERIFY(U->Show());
+    // Walking forward from the window, the first control the Tab key reaches is Memo1.
+    QWidget* next = W;
+    do next = next->nextInFocusChain();
+    while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled());
+    QCOMPARE(next, static_cast<QWidget*>(W->Memo1));
+  }
+
+  void menusHoldTheirItemsWithoutShortcuts() {
+    QStringList captions;
+    for (QAction* entry : W->menuBar()->actions()) {
+      QStringList items;
+      if (entry->menu())
+        for (QAction* item : entry->menu()->actions()) {
+          QVERIFY(item->shortcut().isEmpty());
+          items << item->text();
+        }
+      captions << entry->text() + (items.isEmpty() ? "" : ": " + items.join(", "));
+    }
+    QCOMPARE(captions, QStringList({"&File: &New, &Open, &Save, Save &As, Save As &Rich Text File, &Print, &Exit",
+                                    "&Edit: Cu&t, &Copy, &Paste, &Font, Co&mment-color",
+                                    "&Project: Chec&k, Se&nd", "&About"}));
+    QCOMPARE(W->About1->menu(), nullptr);
+  }
+
+  void everyEditClearsTheCheckedState_data() {
+    QTest::addColumn<bool>("inMemo2");
+    QTest::newRow("source") << false;
+    QTest::newRow("user strings") << true;
+  }
+
+  void everyEditClearsTheCheckedState() {
+    QFETCH(bool, inMemo2);
+    QVERIFY(U->Show());
+    W->CheckBox1->setChecked(true);
+    W->CheckBox2->setChecked(true);
+    W->ListBox1->addItem("52 -1 -1 -1 -1 -1 ");
+    W->Checker.Program.CommandCount = 5;
+    QPlainTextEdit* editor = inMemo2 ? W->Memo2 : W->Memo1;
+    editor->setFocus();
+    QTest::keyClicks(editor, "x");
+    QCOMPARE(editor->toPlainText(), QString("x"));
+    QVERIFY(W->Modified);
+    QVERIFY(!W->CheckBox1->isChecked());
+    QVERIFY(!W->CheckBox2->isChecked());
+    QCOMPARE(W->ListBox1->count(), 0);
+    QCOMPARE(W->Checker.Program.CommandCount, 5);
+  }
+
+  void projectMenuIsDisabledForABlankSource_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("sourceAfter");
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("blanks") << "   " << false << "";
+    QTest::newRow("blank lines") << " \n\n  \n" << false << "";
+    QTest::newRow("a tab") << "\t" << true << "\t";
+    QTest::newRow("a no-break space") << QString(QChar(0xA0)) << true << QString(QChar(0xA0));
+    QTest::newRow("code") << "  Endloop()" << true << "  Endloop()";
+  }
+
+  void projectMenuIsDisabledForABlankSource() {
+    QFETCH(QString, source);
+    QFETCH(bool, enabled);
+    QFETCH(QString, sourceAfter);
+    QVERIFY(U->Show());
+    W->Memo1->setPlainText(source);
+    W->Project1->popup(W->mapToGlobal(QPoint(0, 0)));
+    W->Project1->hide();
+    QCOMPARE(W->Check1->isEnabled(), enabled);
+    QCOMPARE(W->Download1->isEnabled(), enabled);
+    QCOMPARE(TFormEditProgram::EditorText(W->Memo1), sourceAfter);
+  }
+
+  void busyCursorCoversTheWorkingControlsOnly() {
+    QVERIFY(U->Show());
+    W->SetBusyCursor(TFormEditProgram::crHourGlass);
+    const QList<QWidget*> busy = {W, W->ButtonCommand, W->CheckBox3, W->Panel1, W->SpeedButtonPoll,
+                                  W->Memo1->viewport(), W->Memo2->viewport(), W->ListBox1->viewport(),
+                                  W->ComboBoxCommands->lineEdit()};
+    for (QWidget* target : busy)
+      QCOMPARE(target->cursor().shape(), Qt::WaitCursor);
+    QVERIFY(!W->Label5->testAttribute(Qt::WA_SetCursor));
+    QCOMPARE(W->Hedit->cursor().shape(), Qt::IBeamCursor);
+    QVERIFY(W->Memo1->isEnabled() && W->ButtonCommand->isEnabled());
+
+    W->SetBusyCursor(TFormEditProgram::crDefault);
+    QCOMPARE(W->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(W->Memo1->viewport()->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(W->ComboBoxCommands->lineEdit()->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(W->ButtonCommand->cursor().shape(), Qt::ArrowCursor);
+  }
+
+  void errorEscapingAHandlerIsShownAndTheProgramGoesOn() {
+    QVERIFY(U->Show());
+    QString shown;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    AnswerModal<QMessageBox>([&](QMessageBox* box) {
+      shown = box->text();
+      icon = box->icon();
+      box->accept();
+    });
+    bool after = false;
+    W->Guarded([] { throw TSpiritError("Port vanished"); });
+    after = true;
+    QCOMPARE(shown, QString("Port vanished"));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QVERIFY(after);
+    QVERIFY(W->isVisible());
+  }
+
+  void exitClosesTheLinkAndTheWindow() {
+    QVERIFY(U->Show());
+    U->Spirit->Calls.clear();
+    W->Exit1->trigger();
+    QCOMPARE(U->Spirit->Calls, QStringList{"ClosePort()"});
+    QVERIFY(!W->isVisible());
+  }
+
+  void toggleButtonsAreOneGroupThatMayBeAllUp() {
+    W->SpeedButtonInit->setChecked(true);
+    W->SpeedButtonPoll->setChecked(true);
+    QVERIFY(!W->SpeedButtonInit->isChecked());
+    W->SpeedButtonInit->setChecked(true);
+    QVERIFY(!W->SpeedButtonPoll->isChecked());
+    W->SpeedButtonInit->setChecked(false);
+    QVERIFY(!W->SpeedButtonInit->isChecked() && !W->SpeedButtonPoll->isChecked());
+  }
+
+ private:
+  void Start(bool answering) {
+    U = std::make_unique<TWindowUnderTest>(answering);
+    W = U->Window.get();
+  }
+  void Stop() {
+    W = nullptr;
+    U.reset();
+  }
+
+  std::unique_ptr<TWindowUnderTest> U;
+  TFormEditProgram* W = nullptr;
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

@@ -1,0 +1,53 @@
+#pragma once
+// Shared by the window's Qt tests: a window on the no-tower control with its beeps counted, and
+// modal boxes answered from a timer.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "tests/window/window_test_spirit.h"
+#include "window/form_edit_program.h"
+
+// Runs answer on the first modal window of kind T that opens within 3 s (polled every 10 ms).
+template <class T>
+void AnswerModal(std::function<void(T*)> answer) {
+  auto* timer = new QTimer;
+  auto* clock = new QElapsedTimer;
+  clock->start();
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!modal && clock->elapsed() < 3000) return;
+    timer->stop();
+    timer->deleteLater();
+    delete clock;
+    if (modal) answer(modal);
+  });
+  timer->start(10);
+}
+
+struct TWindowUnderTest {
+  TWindowTestSpirit* Spirit = nullptr;  // owned by the window
+  std::unique_ptr<TFormEditProgram> Window;
+  int Beeps = 0;
+
+  explicit TWindowUnderTest(bool answering = false) {
+    auto spirit = std::make_unique<TWindowTestSpirit>();
+    spirit->Answering = answering;
+    Spirit = spirit.get();
+    Window = std::make_unique<TFormEditProgram>(std::move(spirit));
+    Window->Beep = [this] { ++Beeps; };
+  }
+
+  // Shows the window and waits until it has the keyboard (bounded by QTest's own timeout).
+  bool Show() {
+    Window->show();
+    Window->activateWindow();
+    return QTest::qWaitForWindowActive(Window.get());
+  }
+
+  TFormEditProgram* operator->() const { return Window.get(); }
+};
