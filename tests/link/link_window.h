@@ -35,7 +35,7 @@ struct TLinkWindow {
     Window->Beep = [this] { ++Beeps; };
     Window->show();
     Window->activateWindow();
-    QTest::qWaitForWindowActive(Window.get());
+    if (!QTest::qWaitForWindowActive(Window.get())) qWarning("the window did not become active");
     Spirit->Calls.clear();
     Boxes.clear();
   }

@@ -8,7 +8,7 @@
 //   spirit->TowerOnPort(3);                         // ports 1, 2 and 4 answer nothing
 //   spirit->SetResult("PBAlive", false);            // the RCX is switched off
 //   spirit->RaiseOn("SetFwd", "Tower timed out");   // every SetFwd raises
-//   spirit->DownloadDoneOn("Endoftask", 1, 3, 1);   // the first Endoftask reports an error for task 3
+//   spirit->DownloadDoneOn("Endoftask", 1, 3, 1);   // the next Endoftask reports an error for task 3
 
 #include <QString>
 #include <QStringList>
@@ -43,10 +43,10 @@ class TScriptedSpirit : public TSpirit {
   // The tower answers but the RCX does not.
   void RcxOff() { SetResult("PBAlive", false); }
 
-  // The occurrence-th call of the operation (1-based; 0 = every call) runs the action after being
-  // recorded and before it returns. Actions may throw.
+  // The occurrence-th call of the operation from now on (1-based; 0 = every call) runs the action
+  // after being recorded and before it returns. Actions may throw.
   void When(const QString& operation, std::function<void()> action, int occurrence = 0) {
-    Triggers.push_back({operation, occurrence, std::move(action)});
+    Triggers.push_back({operation, occurrence == 0 ? 0 : Counts[operation] + occurrence, std::move(action)});
   }
   void RaiseOn(const QString& operation, const QString& message, int occurrence = 0) {
     When(operation, [message] { throw TSpiritError(message.toStdString()); }, occurrence);
@@ -165,7 +165,7 @@ class TScriptedSpirit : public TSpirit {
  private:
   struct TTrigger {
     QString Operation;
-    int Occurrence;  // 1-based; 0 = every call
+    int Occurrence;  // the operation's count of calls at which it fires; 0 = every call
     std::function<void()> Action;
   };
   using TKey = std::pair<QString, int>;  // operation, port
