@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -35,6 +36,12 @@ QFont EditorFont() {
   QFont font("Arial");
   font.setPixelSize(15);
   return font;
+}
+
+// The window's own captions; where the classic face is missing, Arial's metrics come closest to it.
+QFont CaptionFont() {
+  const QString classic = "MS Sans Serif";
+  return QFont(QFontDatabase::hasFamily(classic) ? classic : QString("Arial"), 8);
 }
 
 QFont PickListFont() {
@@ -92,7 +99,6 @@ QCheckBox* PlaceIndicator(QWidget* panel, int top, QLabel*& label, const char* c
 QToolButton* PlaceToggle(QWidget* panel, int left, const QIcon& picture, const char* hint) {
   auto* button = Place<QToolButton>(panel, left, 27, 25, 25);
   button->setCheckable(true);
-  button->setAutoRaise(true);
   button->setIcon(picture);
   button->setToolTip(hint);
   return button;
@@ -154,7 +160,7 @@ void TFormEditProgram::BuildMainControls() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowIcon(KelvaroIcon());
-  setFont(QFont("MS Sans Serif", 8));
+  setFont(CaptionFont());
   KeepOuterSize(this, OuterSize);
 
   auto* client = new QWidget(this);
