@@ -1,0 +1,123 @@
+#include "link/pty_brick.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kIdlePollMs = 50;     // nothing due: look again this often
+constexpr int kRunningPollMs = 1;   // a task runs: keep its clock moving
+constexpr size_t kReadChunk = 256;
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+TPtyBrick::~TPtyBrick() {
+  Stop();
+}
+
+bool TPtyBrick::Fail(const std::string& what) {
+  Error = what + ": " + std::strerror(errno);
+  CloseFd(Master);
+  CloseFd(Slave);
+  CloseFd(StopPipe[0]);
+  CloseFd(StopPipe[1]);
+  return false;
+}
+
+bool TPtyBrick::Start(bool pacing) {
+  if (Running()) return true;
+  char name[128] = {};
+  if (::openpty(&Master, &Slave, name, nullptr, nullptr) != 0) return Fail("openpty");
+  termios raw{};
+  if (::tcgetattr(Master, &raw) != 0) return Fail("tcgetattr");
+  ::cfmakeraw(&raw);
+  if (::tcsetattr(Master, TCSANOW, &raw) != 0) return Fail("tcsetattr");
+  if (::fcntl(Master, F_SETFL, ::fcntl(Master, F_GETFL) | O_NONBLOCK) != 0) return Fail("fcntl");
+  if (::pipe(StopPipe) != 0) return Fail("pipe");
+  Path = name;
+  Error.clear();
+  Pending.clear();
+  {
+    std::lock_guard<std::mutex> lock(Mutex);
+    Brick.Pacing = pacing;
+  }
+  Started = std::chrono::steady_clock::now();
+  Thread = std::thread(&TPtyBrick::Serve, this);
+  return true;
+}
+
+void TPtyBrick::Stop() {
+  if (Thread.joinable()) {
+    const char stop = 1;
+    (void)!::write(StopPipe[1], &stop, 1);
+    Thread.join();
+  }
+  CloseFd(Master);
+  CloseFd(Slave);
+  CloseFd(StopPipe[0]);
+  CloseFd(StopPipe[1]);
+}
+
+TSimTime TPtyBrick::Elapsed() const {
+  return std::chrono::duration_cast<TSimTime>(std::chrono::steady_clock::now() - Started);
+}
+
+// How long poll() may sleep: until the next byte is due, or a short step while a task runs.
+int TPtyBrick::PollTimeout() {
+  if (!Pending.empty()) return kRunningPollMs;
+  std::lock_guard<std::mutex> lock(Mutex);
+  int timeout = Brick.Rcx.AnyTaskRunning() ? kRunningPollMs : kIdlePollMs;
+  if (std::optional<TSimTime> due = Brick.NextOutputAt()) {
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - Elapsed()).count();
+    timeout = std::min<int>(timeout, wait < 0 ? 0 : static_cast<int>(wait) + 1);
+  }
+  return timeout;
+}
+
+void TPtyBrick::Serve() {
+  for (;;) {
+    pollfd fds[2] = {{Master, POLLIN, 0}, {StopPipe[0], POLLIN, 0}};
+    if (!Pending.empty()) fds[0].events |= POLLOUT;
+    const int ready = ::poll(fds, 2, PollTimeout());
+    if (ready < 0 && errno != EINTR) return;
+    if (fds[1].revents & POLLIN) return;
+    if ((fds[0].revents & POLLIN) && !ReadHost()) return;
+    {
+      std::lock_guard<std::mutex> lock(Mutex);
+      Brick.AdvanceTo(Elapsed());
+      const TBytes out = Brick.TakeOutput();
+      Pending.append(out.begin(), out.end());
+    }
+    if (!WriteHost()) return;
+  }
+}
+
+bool TPtyBrick::ReadHost() {
+  uint8_t chunk[kReadChunk];
+  const ssize_t got = ::read(Master, chunk, sizeof chunk);
+  if (got < 0) return errno == EAGAIN || errno == EINTR;
+  std::lock_guard<std::mutex> lock(Mutex);
+  Brick.AdvanceTo(Elapsed());
+  Brick.Receive(chunk, static_cast<size_t>(got));
+  return true;
+}
+
+bool TPtyBrick::WriteHost() {
+  while (!Pending.empty()) {
+    const ssize_t put = ::write(Master, Pending.data(), Pending.size());
+    if (put < 0) return errno == EAGAIN || errno == EINTR;
+    Pending.erase(0, static_cast<size_t>(put));
+  }
+  return true;
+}

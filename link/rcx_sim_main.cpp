@@ -1,0 +1,95 @@
+// kelvaro-rcxsim: a simulated serial IR tower with an RCX on a pseudo-terminal, for trying the
+// program without hardware. Prints the terminal's path and serves it until SIGINT or SIGTERM.
+//   kelvaro-rcxsim [--link PATH] [--pacing] [--verbose]
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "link/pty_brick.h"
+
+namespace {
+
+struct TOptions {
+  std::string Link;     // a symlink to the terminal, for a fixed name to point the program at
+  bool Pacing = false;  // hold every byte for its time at 2400 baud
+  bool Verbose = false; // every request and reply in hex on standard error
+};
+
+bool ParseOptions(int argc, char** argv, TOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--link" && i + 1 < argc) options.Link = argv[++i];
+    else if (arg == "--pacing") options.Pacing = true;
+    else if (arg == "--verbose") options.Verbose = true;
+    else return false;
+  }
+  return true;
+}
+
+// Replaces only a symlink (one left by an earlier run): never a file or device of someone else's.
+bool MakeLink(const std::string& link, const std::string& target) {
+  struct stat info {};
+  if (::lstat(link.c_str(), &info) == 0) {
+    if (!S_ISLNK(info.st_mode)) {
+      std::fprintf(stderr, "kelvaro-rcxsim: %s exists and is not a symlink\n", link.c_str());
+      return false;
+    }
+    ::unlink(link.c_str());
+  }
+  if (::symlink(target.c_str(), link.c_str()) != 0) {
+    std::fprintf(stderr, "kelvaro-rcxsim: cannot create %s: %s\n", link.c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+// Removes the symlink on the way out if it still leads to our terminal.
+void RemoveLink(const std::string& link, const std::string& target) {
+  char buffer[256] = {};
+  const ssize_t size = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
+  if (size > 0 && target == std::string(buffer, static_cast<size_t>(size))) ::unlink(link.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TOptions options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr, "usage: kelvaro-rcxsim [--link PATH] [--pacing] [--verbose]\n");
+    return 2;
+  }
+  // Block the stop signals before the serving thread starts, so only sigwait below sees them.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
+  TPtyBrick brick;
+  if (options.Verbose) {
+    brick.WithBrick([](TSimBrick& b) {
+      b.OnExchange = [](const TBytes& request, const TBytes& reply) {
+        std::fprintf(stderr, "%s -> %s\n", RcxFrame::HexBytes(request).c_str(),
+                     reply.empty() ? "(no reply)" : RcxFrame::HexBytes(reply).c_str());
+      };
+    });
+  }
+  if (!brick.Start(options.Pacing)) {
+    std::fprintf(stderr, "kelvaro-rcxsim: %s\n", brick.ErrorText().c_str());
+    return 1;
+  }
+  if (!options.Link.empty() && !MakeLink(options.Link, brick.SlavePath())) return 1;
+  std::printf("%s\n", brick.SlavePath().c_str());
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&stops, &signal);
+  brick.Stop();
+  if (!options.Link.empty()) RemoveLink(options.Link, brick.SlavePath());
+  return 0;
+}
