@@ -220,6 +220,8 @@ void TFormEditProgram::BuildMainControls() {
   Paint(Label5, QPalette::Window, Olive);
   Image1 = Place<QLabel>(Panel1, 41, 188, 17, 16);
   Image1->setPixmap(PencilPicture());
+  // Captions keep their own pointer while the working controls around them show the hourglass.
+  for (QLabel* caption : {Label2, Label3, Label4, Label5, Image1}) caption->setCursor(Qt::ArrowCursor);
 }
 
 void TFormEditProgram::BuildMenus() {
@@ -228,6 +230,7 @@ void TFormEditProgram::BuildMenus() {
     return item;
   };
   QMenuBar* bar = menuBar();
+  bar->setCursor(Qt::ArrowCursor);
   File1 = bar->addMenu("&File");
   New1 = bind(File1->addAction("&New"), &TFormEditProgram::New1Click);
   Open1 = bind(File1->addAction("&Open"), &TFormEditProgram::Open1Click);

@@ -226,7 +226,8 @@ class TestMainWindow : public QObject {
                                   W->ComboBoxCommands->lineEdit()};
     for (QWidget* target : busy)
       QCOMPARE(target->cursor().shape(), Qt::WaitCursor);
-    QVERIFY(!W->Label5->testAttribute(Qt::WA_SetCursor));
+    QCOMPARE(W->Label5->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(W->menuBar()->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(W->Hedit->cursor().shape(), Qt::IBeamCursor);
     QVERIFY(W->Memo1->isEnabled() && W->ButtonCommand->isEnabled());
 
@@ -260,6 +261,23 @@ class TestMainWindow : public QObject {
     U->Spirit->Calls.clear();
     W->Exit1->trigger();
     QCOMPARE(U->Spirit->Calls, QStringList{"ClosePort()"});
+    QVERIFY(!W->isVisible());
+  }
+
+  void closingAModifiedDocumentAsksAfterTheLinkIsClosed() {
+    QVERIFY(U->Show());
+    QTest::keyClicks(W->Memo1, "On(Motor_A)");
+    U->Spirit->Calls.clear();
+    QString question;
+    QStringList callsWhenAsked;
+    AnswerModal<QMessageBox>([&](QMessageBox* box) {
+      question = box->text();
+      callsWhenAsked = U->Spirit->Calls;
+      box->button(QMessageBox::No)->click();
+    });
+    W->close();
+    QCOMPARE(question, QString("Do you want to save changes?"));
+    QCOMPARE(callsWhenAsked, QStringList{"ClosePort()"});
     QVERIFY(!W->isVisible());
   }
 
