@@ -51,8 +51,9 @@ bool TPtyBrick::Start(bool pacing) {
   {
     std::lock_guard<std::mutex> lock(Mutex);
     Brick.Pacing = pacing;
+    // The brick's clock goes on from where a previous run left it.
+    Started = std::chrono::steady_clock::now() - Brick.Now();
   }
-  Started = std::chrono::steady_clock::now();
   Thread = std::thread(&TPtyBrick::Serve, this);
   return true;
 }
