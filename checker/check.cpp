@@ -44,7 +44,8 @@ TCheckOutcome RunCheck(TCheckerSession& session, const TLines& memo1, const TLin
   if (!ReadMemo2(session, memo2, outcome)) return outcome;
 
   TCheckerState state;
-  TScanTarget target{session.UserStrings, session.Program, outcome.CodeLines};
+  const TUserStringIndex userStrings = IndexUserStrings(session.UserStrings);
+  TScanTarget target{userStrings, session.Program, outcome.CodeLines};
   if (!PositionsFit(memo1)) {
     session.Program.CommandCount = 0;
     ReportError(state.Error, 17, 1, 1);

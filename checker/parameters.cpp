@@ -83,7 +83,7 @@ bool InBounds(const TKindRule& rule, int command, int32_t value) {
 // Each category in turn, every lookup falling back on the user-defined strings: the first
 // non-negative answer wins.
 int32_t LookUpName(std::string_view token, std::span<const IdentCategory> categories,
-                   const TUserStrings& userStrings) {
+                   const TUserStringIndex& userStrings) {
   for (size_t i = 0; i < categories.size(); ++i) {
     int32_t value = i == 0 ? FindIdentifier(token, categories[i], userStrings)
                            : FindBuiltInIdentifier(token, categories[i]);
@@ -134,7 +134,7 @@ bool ReadNumber(std::string_view text, int32_t& value) {
   return true;
 }
 
-bool CheckParameter(TCheckerState& state, std::string_view token, const TUserStrings& userStrings) {
+bool CheckParameter(TCheckerState& state, std::string_view token, const TUserStringIndex& userStrings) {
   const ParamKind kind = SlotKind(state.CurrentCommand, state.ParamIndex);
   if (kind == pkFree) return true;
   const TKindRule& rule = KindRules[kind - 1];

@@ -12,7 +12,7 @@
 // Reads slot state.ParamIndex of state.CurrentCommand. True: the value (if the kind has one) is in
 // ParamValues. False: refused; an unknown name has been reported with the kind's code, a value out
 // of range has not (the caller reports "Illegal parameter").
-bool CheckParameter(TCheckerState& state, std::string_view token, const TUserStrings& userStrings);
+bool CheckParameter(TCheckerState& state, std::string_view token, const TUserStringIndex& userStrings);
 
 // A whole number: an optional "+" or "-" and decimal digits within 32 signed bits, or "$" and
 // hexadecimal digits that fit in 32 bits, taken as signed.

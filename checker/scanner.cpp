@@ -11,7 +11,7 @@ namespace {
 constexpr int FirstBareCommand = 52;  // Endloop
 constexpr int LastBareCommand = 60;   // StopAllTasks
 
-void Ordinary(TCheckerState& s, char c) {
+void Ordinary(TCheckerState& s, std::string_view run) {
   if (s.AwaitingCommand) {
     s.CommandStart = s.TokenStart = s.SourcePosition;
     s.AwaitingCommand = false;
@@ -20,7 +20,7 @@ void Ordinary(TCheckerState& s, char c) {
     s.TokenStart = s.SourcePosition;
     s.AwaitingParameter = false;
   }
-  s.CurrentToken += c;
+  s.CurrentToken += run;
 }
 
 bool OpenParenthesis(TCheckerState& s) {
@@ -83,20 +83,10 @@ bool Comma(TCheckerState& s, TScanTarget& t) {
   return true;
 }
 
-bool ScanCharacter(TCheckerState& s, char c, TScanTarget& t) {
-  switch (c) {
-    case '(':
-      if (!OpenParenthesis(s)) return false;
-      break;
-    case ')':
-      if (!CloseParenthesis(s, t)) return false;
-      break;
-    case ',':
-    case '}':
-      break;
-    default:
-      Ordinary(s, c);
-  }
+// One of "(", ")", "," and "}"; ordinary characters arrive as runs.
+bool ScanSeparator(TCheckerState& s, char c, TScanTarget& t) {
+  if (c == '(' && !OpenParenthesis(s)) return false;
+  if (c == ')' && !CloseParenthesis(s, t)) return false;
   if (s.AwaitingCommand) s.OpenCount = s.CloseCount = 0;
   return c == ',' ? Comma(s, t) : true;
 }
@@ -111,7 +101,7 @@ bool StripBlanks(std::string& token) {
   }
   size_t end = token.find(' ', first);
   if (end != std::string::npos) token.erase(end);
-  token.erase(0, first);
+  if (first > 0) token.erase(0, first);
   return true;
 }
 
@@ -140,7 +130,9 @@ bool ScanSource(TCheckerState& state, const TLines& lines, TScanTarget target) {
     return false;
   }
   state.CurrentToken.reserve(64);
-  bool scanned = WalkCharacters(state, lines, [&](char c) { return ScanCharacter(state, c, target); });
+  bool scanned = WalkCharacters(
+      state, lines, [&](std::string_view run) { Ordinary(state, run); },
+      [&](char c) { return ScanSeparator(state, c, target); });
   if (!scanned) return false;
   if (!state.AwaitingCommand || state.InComment) return ReportAtToken(state, 17);
   return true;

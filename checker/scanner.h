@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checker/check.h"
@@ -38,7 +39,7 @@ struct TCheckerState {
 
 // What one scan reads and fills besides the state.
 struct TScanTarget {
-  const TUserStrings& UserStrings;
+  const TUserStringIndex& UserStrings;
   TCommandList& Program;
   std::vector<std::string>& CodeLines;
 };
@@ -56,32 +57,50 @@ bool ScanSource(TCheckerState& state, const TLines& lines, TScanTarget target);
 // Reports error `code` with the current token selected, empties the token and returns false.
 bool ReportAtToken(TCheckerState& state, int code);
 
-// The character walk shared with the user-string reader: every line adds 2 to SourcePosition
-// for the break before it, every character 1; comments are skipped wherever they stand, and
-// `step` runs for every other character until its first false.
-template <typename TStep>
-bool WalkCharacters(TCheckerState& state, const TLines& lines, TStep&& step) {
+// True for the characters that end an ordinary run: the separators "(", ")", ",", "}" and the
+// comment opener "{".
+constexpr bool EndsOrdinaryRun(char c) {
+  return c == '(' || c == ')' || c == ',' || c == '{' || c == '}';
+}
+
+// The character walk shared with the user-string reader. Every line adds 2 to SourcePosition for
+// the break before it, every character 1. Comments are skipped wherever they stand. A run of
+// ordinary characters goes to `ordinary` in one piece, with SourcePosition at its first character;
+// every separator goes to `separator` at its own position. The walk stops at the first false.
+template <typename TOrdinary, typename TSeparator>
+bool WalkCharacters(TCheckerState& state, const TLines& lines, TOrdinary&& ordinary,
+                    TSeparator&& separator) {
   for (size_t line = 0; line < lines.size(); ++line) {
     state.LineIndex = static_cast<int>(line);
     state.SourcePosition += 2;
     const std::string& text = lines[line];
-    for (size_t i = 0; i < text.size(); ++i) {
-      state.CharIndex = static_cast<int>(i) + 1;
-      state.SourcePosition += 1;
-      const char c = text[i];
-      state.CurrentChar = c;
-      if (c == '{') state.InComment = true;
-      if (c == '}') state.InComment = false;
+    size_t i = 0;
+    while (i < text.size()) {
       if (state.InComment) {
-        // Everything up to the next "}" is skipped; jump there in one go.
-        size_t close = text.find('}', i + 1);
-        size_t last = close == std::string::npos ? text.size() - 1 : close - 1;
-        state.SourcePosition += static_cast<int>(last - i);
-        state.CharIndex = static_cast<int>(last) + 1;
-        i = last;
+        size_t close = text.find('}', i);
+        size_t stop = close == std::string::npos ? text.size() : close;
+        state.SourcePosition += static_cast<int>(stop - i);
+        i = stop;
+        if (i == text.size()) break;
+      }
+      const char c = text[i];
+      state.CharIndex = static_cast<int>(i) + 1;
+      state.CurrentChar = c;
+      if (c == '{' || c == '}') state.InComment = c == '{';
+      if (EndsOrdinaryRun(c)) {
+        ++state.SourcePosition;
+        ++i;
+        if (c != '{' && !separator(c)) return false;
         continue;
       }
-      if (!step(c)) return false;
+      size_t end = i + 1;
+      while (end < text.size() && !EndsOrdinaryRun(text[end])) ++end;
+      ++state.SourcePosition;
+      ordinary(std::string_view(text).substr(i, end - i));
+      state.SourcePosition += static_cast<int>(end - i - 1);
+      state.CharIndex = static_cast<int>(end);
+      state.CurrentChar = text[end - 1];
+      i = end;
     }
   }
   return true;

@@ -7,7 +7,8 @@ namespace {
 struct TDefinitionReader {
   TCheckerState& S;
   TUserStrings& UserStrings;
-  std::string PendingName;  // the name of the definition being read
+  TUserStringIndex Earlier;  // the names read so far
+  std::string PendingName;   // the name of the definition being read
 
   bool Fail(std::string_view message) {
     ReportMessage(S.Error, message, S.TokenStart, S.SourcePosition);
@@ -38,6 +39,7 @@ struct TDefinitionReader {
     S.CurrentToken.clear();
     if (UserStrings.size() >= MaxUserStrings) return Fail(StringDefinitionMessage);
     UserStrings.push_back({PendingName, std::to_string(value)});
+    Earlier.emplace(FoldedName(PendingName), value);
     return true;
   }
 
@@ -47,25 +49,25 @@ struct TDefinitionReader {
     S.AwaitingParameter = true;
     StripBlanks(S.CurrentToken);
     if (S.CurrentToken.empty()) return Fail(StringDefinitionMessage);
-    if (IsReservedName(S.CurrentToken, UserStrings)) return Fail(StringExistsMessage);
+    if (IsReservedName(S.CurrentToken, Earlier)) return Fail(StringExistsMessage);
     PendingName = S.CurrentToken;
     S.CurrentToken.clear();
     ++S.ParamIndex;
     return true;
   }
 
-  void Ordinary(char c) {
+  void Ordinary(std::string_view run) {
     if (S.AwaitingCommand || S.AwaitingParameter) {
       S.TokenStart = S.SourcePosition;
       S.AwaitingCommand = S.AwaitingParameter = false;
     }
-    S.CurrentToken += c;
+    S.CurrentToken += run;
   }
 
-  bool Step(char c) {
+  // One of "(", ")", "," and "}"; ordinary characters arrive as runs.
+  bool Separator(char c) {
     if (c == '(' && !Open()) return false;
     if (c == ')' && !Close()) return false;
-    if (c != '(' && c != ')' && c != ',' && c != '}') Ordinary(c);
     if (S.AwaitingCommand) {
       if (S.CloseCount != S.OpenCount) return Fail(StringDefinitionMessage);
       S.OpenCount = S.CloseCount = 0;
@@ -76,18 +78,17 @@ struct TDefinitionReader {
 
 }  // namespace
 
-bool IsReservedName(std::string_view name, const TUserStrings& userStrings) {
-  for (int category = icSources; category <= icOutputs; ++category)
-    if (FindBuiltInIdentifier(name, static_cast<IdentCategory>(category)) >= 0) return true;
-  for (const TUserString& entry : userStrings)
-    if (IsSameName(entry.Name, name)) return true;
-  return false;
+bool IsReservedName(std::string_view name, const TUserStringIndex& earlier) {
+  return IsBuiltInName(name) || earlier.contains(FoldedName(name));
 }
 
 bool ReadUserStrings(TCheckerState& state, const TLines& lines, TUserStrings& userStrings) {
   userStrings.clear();
-  TDefinitionReader reader{state, userStrings, {}};
-  if (!WalkCharacters(state, lines, [&](char c) { return reader.Step(c); })) return false;
+  TDefinitionReader reader{state, userStrings, {}, {}};
+  bool walked = WalkCharacters(
+      state, lines, [&](std::string_view run) { reader.Ordinary(run); },
+      [&](char c) { return reader.Separator(c); });
+  if (!walked) return false;
   bool complete = state.AwaitingCommand && !state.AwaitingParameter && !state.InComment &&
                   state.OpenCount == state.CloseCount;
   return complete || reader.Fail(StringDefinitionMessage);

@@ -13,7 +13,7 @@ inline constexpr std::string_view StringExistsMessage = "String exists";
 inline constexpr std::string_view StringDefinitionMessage = "Error in string definition";
 
 // True when the name equals an entry of any identifier category or an earlier user-defined name.
-bool IsReservedName(std::string_view name, const TUserStrings& userStrings);
+bool IsReservedName(std::string_view name, const TUserStringIndex& earlier);
 
 // Rebuilds userStrings from the editor's lines with a fresh state. False: one of the two messages
 // and the faulty text's selection are in state.Error; the definitions before the error remain.

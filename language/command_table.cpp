@@ -157,8 +157,40 @@ ParamKind SlotKind(int number, int slot) {
   return CommandRow(number).Kinds[slot - 1];
 }
 
-int FindCommand(std::string_view name) {
+namespace {
+
+// The named rows of each name length in ascending number, so a lookup compares only names that
+// can match; the first match in number order still wins.
+constexpr int LongestName = 20;
+constexpr int MostNamesOfOneLength = 16;
+using TLengthBuckets = std::array<std::array<int8_t, MostNamesOfOneLength + 1>, LongestName + 1>;
+
+constexpr TLengthBuckets BucketsByLength() {
+  TLengthBuckets buckets{};
+  std::array<int, LongestName + 1> used{};
   for (const TCommandRow& row : CommandTable)
-    if (!row.Name.empty() && IsSameName(row.Name, name)) return row.Number;
+    if (!row.Name.empty()) buckets[row.Name.size()][used[row.Name.size()]++] = static_cast<int8_t>(row.Number);
+  return buckets;
+}
+constexpr TLengthBuckets CommandsByLength = BucketsByLength();
+
+constexpr bool BucketsHoldEveryName() {
+  int named = 0;
+  for (const auto& bucket : CommandsByLength) {
+    if (bucket[MostNamesOfOneLength] != 0) return false;
+    for (int8_t number : bucket) named += number != 0;
+  }
+  return named == LastCommandNumber - 4;
+}
+static_assert(BucketsHoldEveryName(), "every named command sits in its length's bucket");
+
+}  // namespace
+
+int FindCommand(std::string_view name) {
+  if (name.empty() || name.size() > LongestName) return -1;
+  for (int8_t number : CommandsByLength[name.size()]) {
+    if (number == 0) break;
+    if (IsSameName(CommandTable[number - 1].Name, name)) return number;
+  }
   return -1;
 }

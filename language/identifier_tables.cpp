@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <unordered_set>
 
 namespace {
 
@@ -99,8 +100,6 @@ constexpr bool RowsFitTheirFields() {
 static_assert(RowsFitTheirFields(), "row i is category i, and every entry fits its field");
 static_assert(Motors[9].size() == 23 && Outputs[9].size() == 23);
 
-constexpr char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 }  // namespace
 
 std::span<const std::string_view> IdentifierEntries(IdentCategory category) {
@@ -113,13 +112,6 @@ int IdentifierFieldLength(IdentCategory category) {
   return Categories[category - 1].FieldLength;
 }
 
-bool IsSameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
-
 int32_t FindBuiltInIdentifier(std::string_view token, IdentCategory category) {
   std::span<const std::string_view> entries = IdentifierEntries(category);
   for (size_t i = 0; i < entries.size(); ++i)
@@ -127,15 +119,57 @@ int32_t FindBuiltInIdentifier(std::string_view token, IdentCategory category) {
   return -1;
 }
 
+namespace {
+
+// Value texts are plain decimal; anything else stands as "not found".
+int32_t ValueOf(const std::string& text) {
+  int32_t value = -1;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc{} && stop == end ? value : -1;
+}
+
+}  // namespace
+
 int32_t FindUserString(std::string_view token, const TUserStrings& userStrings) {
-  for (const TUserString& entry : userStrings) {
-    if (!IsSameName(entry.Name, token)) continue;
-    int32_t value = -1;
-    const char* end = entry.Value.data() + entry.Value.size();
-    auto [stop, error] = std::from_chars(entry.Value.data(), end, value);
-    return error == std::errc{} && stop == end ? value : -1;
-  }
+  for (const TUserString& entry : userStrings)
+    if (IsSameName(entry.Name, token)) return ValueOf(entry.Value);
   return -1;
+}
+
+bool IsBuiltInName(std::string_view name) {
+  static const std::unordered_set<std::string> folded = [] {
+    std::unordered_set<std::string> names;
+    for (const TCategoryRow& row : Categories)
+      for (std::string_view entry : row.Entries) names.insert(FoldedName(entry));
+    return names;
+  }();
+  return name.size() <= 23 && folded.contains(FoldedName(name));
+}
+
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return folded;
+}
+
+TUserStringIndex IndexUserStrings(const TUserStrings& userStrings) {
+  TUserStringIndex index;
+  index.reserve(userStrings.size());
+  for (const TUserString& entry : userStrings) index.emplace(FoldedName(entry.Name), ValueOf(entry.Value));
+  return index;
+}
+
+int32_t FindUserString(std::string_view token, const TUserStringIndex& index) {
+  if (index.empty()) return -1;
+  auto found = index.find(FoldedName(token));
+  return found == index.end() ? -1 : found->second;
+}
+
+int32_t FindIdentifier(std::string_view token, IdentCategory category, const TUserStringIndex& index) {
+  int32_t position = FindBuiltInIdentifier(token, category);
+  return position >= 0 ? position : FindUserString(token, index);
 }
 
 int32_t FindIdentifier(std::string_view token, IdentCategory category, const TUserStrings& userStrings) {

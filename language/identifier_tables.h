@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // One `#define(name,value)` of the user-string editor; Value is always plain decimal.
@@ -43,7 +44,17 @@ std::span<const std::string_view> IdentifierEntries(IdentCategory category);
 int IdentifierFieldLength(IdentCategory category);
 
 // Whole-text equality in which only the ASCII letters compare without regard to case.
-bool IsSameName(std::string_view a, std::string_view b);
+constexpr bool IsSameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x == y) continue;
+    if ((x ^ y) != 0x20) return false;
+    char upper = static_cast<char>(x & ~0x20);
+    if (upper < 'A' || upper > 'Z') return false;
+  }
+  return true;
+}
 
 // Position of the token in the category; else the value of the first user-defined string of that
 // name; else -1. Callers take every negative result as "not found".
@@ -54,3 +65,19 @@ int32_t FindBuiltInIdentifier(std::string_view token, IdentCategory category);
 
 // Value of the first user-defined string of that name, or -1.
 int32_t FindUserString(std::string_view token, const TUserStrings& userStrings);
+
+// True when the name equals an entry of any of the thirteen categories.
+bool IsBuiltInName(std::string_view name);
+
+// The name with its ASCII letters in upper case: names compare equal exactly when these do.
+std::string FoldedName(std::string_view name);
+
+// The user-defined strings by folded name, for lookups that do not grow with the table; the
+// first definition of a name wins, a value text that is no number stands as -1.
+using TUserStringIndex = std::unordered_map<std::string, int32_t>;
+
+TUserStringIndex IndexUserStrings(const TUserStrings& userStrings);
+
+// The same lookups through the index.
+int32_t FindUserString(std::string_view token, const TUserStringIndex& index);
+int32_t FindIdentifier(std::string_view token, IdentCategory category, const TUserStringIndex& index);

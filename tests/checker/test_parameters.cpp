@@ -29,7 +29,8 @@ TScanned ScanStatement(const std::string& text, const TUserStrings& userStrings)
   TScanned scanned;
   std::vector<std::string> codeLines;
   TCheckerState state;
-  ScanSource(state, Lines(text), {userStrings, scanned.Program, codeLines});
+  const TUserStringIndex index = IndexUserStrings(userStrings);
+  ScanSource(state, Lines(text), {index, scanned.Program, codeLines});
   scanned.Error = state.Error;
   return scanned;
 }

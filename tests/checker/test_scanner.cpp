@@ -15,10 +15,11 @@ struct TScan {
   std::vector<std::string> CodeLines;
 };
 
-TScan Scan(const std::string& text, const TUserStrings& userStrings = {}) {
+TScan Scan(const std::string& text) {
   TScan scan{};
   TCheckerState state;
-  scan.Passed = ScanSource(state, Lines(text), {userStrings, scan.Program, scan.CodeLines});
+  const TUserStringIndex noStrings;
+  scan.Passed = ScanSource(state, Lines(text), {noStrings, scan.Program, scan.CodeLines});
   scan.Error = state.Error;
   return scan;
 }

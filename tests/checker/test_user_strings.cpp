@@ -115,7 +115,7 @@ TEST(ReadUserStrings, Holds201Definitions) {
 }
 
 TEST(IsReservedName, BuiltInNamesOfEveryCategoryAndEarlierDefinitions) {
-  const TUserStrings earlier{{"speed", "3"}};
+  const TUserStringIndex earlier = IndexUserStrings({{"speed", "3"}});
   for (std::string_view name : {"var", "SLOT_5", "main", "Click_Sound", "sensor_3", "TIMER_4", "long_range",
                                 "no_type", "angle_mode", "Forever", "ne", "motor_c+motor_b",
                                 "output_c+output_a+outpu", "SPEED"})

@@ -31,7 +31,7 @@ const TLookup Lookups[] = {
 };
 
 TEST(FindIdentifier, PositionInTheCategory) {
-  for (const TLookup& c : Lookups) EXPECT_EQ(FindIdentifier(c.Token, c.Category, {}), c.Value) << c.Token;
+  for (const TLookup& c : Lookups) EXPECT_EQ(FindIdentifier(c.Token, c.Category, TUserStrings{}), c.Value) << c.Token;
 }
 
 TEST(FindIdentifier, FallsBackOnUserStringsInEveryCategory) {
@@ -43,6 +43,24 @@ TEST(FindIdentifier, FallsBackOnUserStringsInEveryCategory) {
   }
   EXPECT_EQ(FindIdentifier("GT", icOperators, userStrings), 0);
   EXPECT_EQ(FindUserString("speed2", userStrings), 12);
+}
+
+TEST(FindIdentifier, TheIndexAnswersAsTheTableDoes) {
+  const TUserStrings userStrings{{"speed", "3"}, {"SPEED", "9"}, {"minus", "-4"}, {"odd", "x1"}};
+  const TUserStringIndex index = IndexUserStrings(userStrings);
+  for (std::string_view token : {"speed", "Speed", "minus", "odd", "spee", "", "GT", "sensor_2"})
+    for (int category = icSources; category <= icOutputs; ++category)
+      EXPECT_EQ(FindIdentifier(token, static_cast<IdentCategory>(category), index),
+                FindIdentifier(token, static_cast<IdentCategory>(category), userStrings))
+          << token << " in " << category;
+}
+
+TEST(IsBuiltInName, AnyCategoryWholeNameOnly) {
+  for (std::string_view name : {"VAR", "slot_1", "TASK_9", "sweep_down_sound", "Motor_C+Motor_b+Motor_a",
+                                "OUTPUT_C+OUTPUT_B+OUTPU", "gt", "Forever"})
+    EXPECT_TRUE(IsBuiltInName(name)) << name;
+  for (std::string_view name : {"VA", "VARS", "", "output_c+output_b+output_a", "On"})
+    EXPECT_FALSE(IsBuiltInName(name)) << name;
 }
 
 TEST(IdentifierEntries, CategoriesAsStored) {
