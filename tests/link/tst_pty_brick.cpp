@@ -104,9 +104,8 @@ void TstPtyBrick::downloadedTaskRuns() {
   QVERIFY(Brick->Start());
   QVERIFY(Open(*Brick));
   const TBytes code = {0x21, 0x81, 0x43, 0x02, 0x05, 0x00, 0x21, 0x41};  // On(A), Wait(CON 5), Off(A)
-  TBytes block = {0x45, 0x00, 0x00, uint8_t(code.size()), 0x00};
-  block.insert(block.end(), code.begin(), code.end());
-  block.push_back(RcxFrame::Checksum(code));
+  const TBytes block = {0x45, 0x00, 0x00, 0x08, 0x00, 0x21, 0x81, 0x43, 0x02, 0x05, 0x00, 0x21, 0x41,
+                       RcxFrame::Checksum(code)};
   QVERIFY(Ask({0x25, 0x00, 0x00, 0x00, uint8_t(code.size()), 0x00}, 17 + 9).endsWith(Packet({0xDA, 0x00})));
   QVERIFY(Ask(block, int(RcxFrame::PacketSize(block.size())) + 9).endsWith(Packet({0xBA, 0x00})));
   QVERIFY(Ask({0x71, 0x00}, 9 + 7).endsWith(Packet({0x8E})));
