@@ -271,19 +271,24 @@ bool TTowerSpirit::SetDatalog(int16_t size) {
   return Check(reply.Result) && (reply.Payload.empty() || reply.Payload[0] == 0);
 }
 
-// A list of (type, value) pairs, read a few entries per request so that every reply stays short.
+// A list of (type, value) pairs. Entry 0 tells how many entries the log holds, so that no request
+// reaches past its end (the brick answers those with no entries at all); a few entries go per
+// request so that every reply stays short.
 QVariant TTowerSpirit::UploadDatalog(int16_t from, int16_t size) {
   if (InBlock()) return {};
   QVariantList entries;
-  for (int at = from, left = size; left > 0;) {
-    const int count = std::min(left, kEntriesPerUpload);
+  if (from < 0 || size <= 0) return entries;
+  const TReply head = AskForValue({Op::Upload, 0, 0, 1, 0}, 0, "datalog");
+  const int held = head.Payload.size() >= 3 ? Word(head.Payload, 1) : 0;
+  const int end = std::min(int(from) + size, held);
+  for (int at = from; at < end;) {
+    const int count = std::min(end - at, kEntriesPerUpload);
     const TReply reply = AskForValue({Op::Upload, Low(at), High(at), Low(count), High(count)}, 0, "datalog");
     const int got = static_cast<int>(reply.Payload.size() / 3);
     for (int i = 0; i < got; ++i)
       entries.append(QVariant(QVariantList{int(reply.Payload[3 * i]), int(Word(reply.Payload, 3 * i + 1))}));
-    if (got < count) break;  // past the end of the log
+    if (got < count) break;
     at += count;
-    left -= count;
   }
   return entries;
 }

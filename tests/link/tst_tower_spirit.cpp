@@ -1,0 +1,344 @@
+// The tower driver against the simulated tower and brick on a pseudo-terminal: the link checks,
+// values, commands, downloads with their done event, retries, and every fault ending in a false
+// result or an error within bounds.
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "link/pty_brick.h"
+#include "link/serial_ports.h"
+#include "link/tower_spirit.h"
+
+namespace {
+
+constexpr int16_t VAR = 0, CON = 2, SENVAL = 9;
+constexpr qint64 kGivesUpWithin = 2000;  // ms; a fault must end well before this
+
+}  // namespace
+
+class TstTowerSpirit : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TPtyBrick> Brick;
+  std::unique_ptr<TTowerSpirit> Spirit;
+
+  // The simulated tower stands on port 2; port 1 has no device.
+  void Connect() {
+    QVERIFY(Spirit->OpenPort());
+    QVERIFY(Spirit->CheckCabling());
+  }
+  template <class F>
+  auto OnBrick(F&& fn) {
+    return Brick->WithBrick(std::forward<F>(fn));
+  }
+  size_t RequestsWith(uint8_t plainOpcode) {
+    return OnBrick([&](TSimBrick& b) {
+      size_t n = 0;
+      for (const TBytes& request : b.Requests) n += RcxFrame::PlainOpcode(request[0]) == plainOpcode;
+      return n;
+    });
+  }
+  // A task long enough for several download blocks: 12 beeps and a loop of 3 sweeps.
+  void WriteTask(int16_t task) {
+    QVERIFY(Spirit->BeginOfTask(task));
+    for (int i = 0; i < 12; ++i) QVERIFY(Spirit->PlaySystemSound(1));
+    QVERIFY(Spirit->Loop(CON, 3));
+    QVERIFY(Spirit->PlaySystemSound(2));
+    QVERIFY(Spirit->Endloop());
+  }
+
+ private slots:
+  void init() {
+    Brick = std::make_unique<TPtyBrick>();
+    QVERIFY2(Brick->Start(), Brick->ErrorText().c_str());
+    const QString path = QString::fromStdString(Brick->SlavePath());
+    Spirit = std::make_unique<TTowerSpirit>([path](int port) { return port == 2 ? path : QString(); });
+    Spirit->SetComPortNo(2);
+  }
+
+  void cleanup() {
+    Spirit.reset();
+    Brick.reset();
+  }
+
+  void LinkChecksOnPortTwo() {
+    Spirit->SetComPortNo(1);
+    QVERIFY(!Spirit->OpenPort());
+    QVERIFY(Spirit->PortDiagnostic().contains("no serial port 1"));
+    Spirit->SetComPortNo(2);
+    Connect();
+    QVERIFY(Spirit->CheckTower());
+    QVERIFY(Spirit->PBAlive());
+    OnBrick([](TSimBrick& b) { b.Rcx.BatteryMillivolts = 8123; });
+    QCOMPARE(Spirit->BatteryLevel(), int16_t(8123));
+    QVERIFY(Spirit->PBTxPower(1));
+    QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.TransmitRange; }), uint8_t(1));
+    QCOMPARE(Spirit->PortDiagnostic(), QString());
+    QVERIFY(Spirit->ClosePort());
+    QVERIFY(!Spirit->PBAlive());
+  }
+
+  void PollAndSetVar() {
+    Connect();
+    QVERIFY(Spirit->SetVar(3, CON, -1234));
+    QCOMPARE(Spirit->Poll(VAR, 3), int16_t(-1234));
+    OnBrick([](TSimBrick& b) { b.Rcx.Sensors[1].Value = 77; });
+    QCOMPARE(Spirit->Poll(SENVAL, 1), int16_t(77));
+  }
+
+  // The same request twice in a row must be carried out twice: the second goes out toggled.
+  void RepeatedCommandIsCarriedOutTwice() {
+    Connect();
+    QVERIFY(Spirit->SumVar(5, CON, 4));
+    QVERIFY(Spirit->SumVar(5, CON, 4));
+    QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[5]; }), int16_t(8));
+  }
+
+  // A lost reply is recovered by resending the same bytes: answered again, carried out once.
+  void DroppedReplyIsRetriedWithoutDoubleEffect() {
+    Connect();
+    OnBrick([](TSimBrick& b) { b.Faults.DropReplies = 1; });
+    QVERIFY(Spirit->SumVar(6, CON, 5));
+    QCOMPARE(OnBrick([](TSimBrick& b) { return std::pair(b.Rcx.Variables[6], b.Repeats); }),
+             std::pair(int16_t(5), 1));
+  }
+
+  void ImmediateOutputsAndSensors() {
+    Connect();
+    QVERIFY(Spirit->SetFwd("02"));
+    QVERIFY(Spirit->On("02"));
+    QVERIFY(Spirit->SetSensorType(0, 1));
+    QVERIFY(!Spirit->On(""));  // no output named: nothing sent
+    const auto state = OnBrick([](TSimBrick& b) { return std::tuple(b.Rcx.Outputs, b.Rcx.Sensors[0].Type); });
+    QVERIFY(std::get<0>(state)[0] & 0x80);
+    QVERIFY(!(std::get<0>(state)[1] & 0x80));
+    QVERIFY(std::get<0>(state)[2] & 0x80);
+    QCOMPARE(std::get<1>(state), uint8_t(1));
+  }
+
+  void NoBrickOperationIsNotCarriedOut() {
+    Connect();
+    const size_t before = OnBrick([](TSimBrick& b) { return b.Requests.size(); });
+    QVERIFY(!Spirit->SetEvent(VAR, 0, 100));
+    QVERIFY(!Spirit->ClearEvent(VAR, 0));
+    QVERIFY(!Spirit->Wait(CON, 10));    // program-only statements outside a task
+    QVERIFY(!Spirit->Endloop());
+    QVERIFY(Spirit->BeginOfTask(1));
+    QCOMPARE(Spirit->Poll(VAR, 0), int16_t(0));
+    QVERIFY(!Spirit->UploadDatalog(0, 5).isValid());
+    QCOMPARE(OnBrick([](TSimBrick& b) { return b.Requests.size(); }), before);
+  }
+
+  void DownloadRunsOnTheBrick() {
+    Connect();
+    QSignalSpy done(Spirit.get(), &TSpirit::OnDownloadDone);
+    WriteTask(3);
+    QCOMPARE(Spirit->Endoftask(), int16_t(0));
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(done[0][0].value<int16_t>(), int16_t(0));
+    QCOMPARE(done[0][1].value<int16_t>(), int16_t(3));
+    QCOMPARE(RequestsWith(0x50), size_t(1));  // running tasks stopped first
+    QVERIFY(RequestsWith(0x45) >= 2);         // more than one block
+    QVERIFY(Spirit->StartTask(3));
+    QTRY_VERIFY_WITH_TIMEOUT(OnBrick([](TSimBrick& b) { return !b.Rcx.AnyTaskRunning(); }), 3000);
+    const auto sounds = OnBrick([](TSimBrick& b) { return b.Rcx.Sounds; });
+    QCOMPARE(std::count_if(sounds.begin(), sounds.end(), [](const TSimSound& s) { return s.System == 1; }), 12);
+    QCOMPARE(std::count_if(sounds.begin(), sounds.end(), [](const TSimSound& s) { return s.System == 2; }), 3);
+  }
+
+  void SubDownloadAndDroppedBlockReply() {
+    Connect();
+    QSignalSpy done(Spirit.get(), &TSpirit::OnDownloadDone);
+    QVERIFY(Spirit->BeginOfSub(4));
+    QVERIFY(Spirit->PlaySystemSound(3));
+    QCOMPARE(Spirit->EndofSub(), int16_t(0));
+    QCOMPARE(done[0][1].value<int16_t>(), int16_t(4));
+    // Announced without the return the brick appends itself.
+    QCOMPARE(OnBrick([](TSimBrick& b) { return *b.Rcx.Sub(0, 4); }), (TBytes{0x51, 0x03, 0xF6}));
+    QCOMPARE(OnBrick([](TSimBrick& b) { return b.Requests[b.Requests.size() - 2]; }),
+             (TBytes{0x35, 0x00, 0x04, 0x00, 0x02, 0x00}));
+    WriteTask(0);
+    // The reply to the second block is lost once; the block goes again and is stored once.
+    OnBrick([](TSimBrick& b) {
+      b.OnExchange = [&b, armed = false](const TBytes& request, const TBytes&) mutable {
+        if (RcxFrame::PlainOpcode(request[0]) != 0x45 || armed) return;
+        armed = true;
+        b.Faults.DropReplies = 1;
+      };
+    });
+    QCOMPARE(Spirit->Endoftask(), int16_t(0));
+    QCOMPARE(OnBrick([](TSimBrick& b) { return b.Repeats; }), 1);
+    QVERIFY(OnBrick([](TSimBrick& b) { return b.Rcx.Task(0, 0).has_value(); }));
+    QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.DownloadLengthMismatches; }), 0);
+  }
+
+  void RefusalsReachTheDoneEvent_data() {
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("brick out of memory") << 0 << 1;
+    QTest::newRow("sub calls a sub") << 1 << int(TTowerSpirit::kCannotHold);
+    QTest::newRow("five nested loops") << 2 << int(TTowerSpirit::kCannotHold);
+    QTest::newRow("no reply at all") << 3 << int(TTowerSpirit::kLinkFailed);
+  }
+
+  void RefusalsReachTheDoneEvent() {
+    QFETCH(int, refusal);
+    QFETCH(int, expected);
+    Connect();
+    QSignalSpy done(Spirit.get(), &TSpirit::OnDownloadDone);
+    if (refusal == 1) {
+      QVERIFY(Spirit->BeginOfSub(2));
+      QVERIFY(!Spirit->Gosub(1));
+    } else {
+      QVERIFY(Spirit->BeginOfTask(2));
+      for (int i = 0; i < 5; ++i) Spirit->Loop(CON, 2);
+      for (int i = 0; i < 5; ++i) Spirit->Endloop();
+      if (refusal != 2) Spirit->BeginOfTask(2);  // a fresh, holdable task
+    }
+    OnBrick([&](TSimBrick& b) {
+      b.Faults.RefuseDownload = refusal == 0;
+      b.Faults.DropReplies = refusal == 3 ? -1 : 0;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const int16_t code = refusal == 1 ? Spirit->EndofSub() : Spirit->Endoftask();
+    QVERIFY(clock.elapsed() < kGivesUpWithin);
+    QCOMPARE(int(code), expected);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(int(done[0][0].value<int16_t>()), expected);
+    QCOMPARE(done[0][1].value<int16_t>(), int16_t(2));
+    if (refusal == 1 || refusal == 2) QCOMPARE(RequestsWith(0x25) + RequestsWith(0x35), size_t(0));
+    QVERIFY(!Spirit->PortDiagnostic().isEmpty() || refusal == 0);
+  }
+
+  // Every fault: the checks that depend on it end false, values raise an error; nothing hangs.
+  void FaultsEndFalseWithinBounds_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("cabling");
+    QTest::addColumn<bool>("tower");
+    QTest::addColumn<bool>("alive");
+    QTest::newRow("no tower") << 0 << false << false << false;
+    QTest::newRow("no echo") << 1 << false << false << true;
+    QTest::newRow("garbled echo") << 2 << false << false << true;
+    QTest::newRow("all replies dropped") << 3 << true << true << false;
+    QTest::newRow("late reply") << 4 << true << true << false;
+    QTest::newRow("tower gone after the wake-up") << 5 << true << false << false;
+  }
+
+  void FaultsEndFalseWithinBounds() {
+    QFETCH(int, fault);
+    QFETCH(bool, cabling);
+    QFETCH(bool, tower);
+    QFETCH(bool, alive);
+    OnBrick([&](TSimBrick& b) {
+      b.Faults.NoTower = fault == 0;
+      b.Faults.NoEcho = fault == 1;
+      b.Faults.GarbledEcho = fault == 2;
+      b.Faults.DropReplies = fault == 3 ? -1 : 0;
+      b.Faults.ReplyDelay = fault == 4 ? std::chrono::seconds(2) : TSimTime(0);
+      if (fault == 5) b.Faults.GoneAfterBytes = 5;  // the lone FF and the probe
+    });
+    QVERIFY(Spirit->OpenPort());
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(Spirit->CheckCabling(), cabling);
+    QVERIFY(clock.restart() < kGivesUpWithin);
+    QCOMPARE(Spirit->CheckTower(), tower);
+    QVERIFY(clock.restart() < kGivesUpWithin);
+    QCOMPARE(Spirit->PBAlive(), alive);
+    QVERIFY(clock.restart() < kGivesUpWithin);
+    if (!alive) {
+      QVERIFY_THROWS_EXCEPTION(TSpiritError, Spirit->Poll(VAR, 0));
+      QVERIFY(clock.restart() < kGivesUpWithin);
+      QVERIFY(!Spirit->PortDiagnostic().isEmpty());
+    }
+  }
+
+  // The adapter pulled out mid-use: the command raises with the reason, the port is closed,
+  // later calls are quietly not carried out.
+  void LostTowerClosesThePort() {
+    Connect();
+    Brick->Stop();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY_THROWS_EXCEPTION(TSpiritError, Spirit->PlaySystemSound(1));
+    QVERIFY(clock.elapsed() < kGivesUpWithin);
+    QVERIFY(Spirit->PortDiagnostic().contains("lost"));
+    QVERIFY(!Spirit->Link().IsOpen());
+    QVERIFY(!Spirit->PBAlive());
+    QCOMPARE(Spirit->Endoftask(), TTowerSpirit::kNoBlock);
+    QVERIFY(Spirit->BeginOfTask(0));
+    QCOMPARE(Spirit->Endoftask(), TTowerSpirit::kNotOpen);
+  }
+
+  void RetransmitRetriesSetTheAttempts() {
+    Connect();
+    QVERIFY(Spirit->SetRetransmitRetries(0, 0));
+    OnBrick([](TSimBrick& b) { b.Faults.DropReplies = 1; });
+    QVERIFY(!Spirit->PBAlive());
+    QVERIFY(Spirit->SetRetransmitRetries(4, 4));
+    OnBrick([](TSimBrick& b) { b.Faults.DropReplies = 4; });
+    QVERIFY(Spirit->PBAlive());
+  }
+
+  void DatalogUploadInShortReplies() {
+    Connect();
+    QVERIFY(Spirit->SetDatalog(25));
+    for (int i = 0; i < 23; ++i) {
+      QVERIFY(Spirit->SetVar(0, CON, int16_t(100 + i)));
+      QVERIFY(Spirit->DatalogNext(VAR, 0));
+    }
+    const QVariantList entries = Spirit->UploadDatalog(0, 30).toList();
+    QCOMPARE(entries.size(), 24);  // the size entry and 23 data entries
+    QCOMPARE(entries[0].toList()[1].toInt(), 24);
+    QCOMPARE(entries[23].toList()[1].toInt(), 122);
+    QVERIFY(RequestsWith(0xA4) >= 3);
+  }
+};
+
+// Port numbering and the console, without opening anything.
+class TstSerialPorts : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void AdaptersComeFirst() {
+    const QStringList names{"ttyS1", "ttyACM0", "ttyS0", "ttyUSB10", "ttyUSB2", "rfcomm0"};
+    QCOMPARE(OrderSerialPortNames(names),
+             (QStringList{"ttyUSB2", "ttyUSB10", "ttyACM0", "ttyS0", "ttyS1", "rfcomm0"}));
+  }
+
+  void ConsoleIsRecognised() {
+    QVERIFY(IsConsoleIn("tty0 ttyS0\n", "/dev/ttyS0"));
+    QVERIFY(!IsConsoleIn("tty0 ttyS0\n", "/dev/ttyS1"));
+    QVERIFY(IsConsoleIn("", "/dev/console"));
+    QTemporaryDir dir;
+    const QString link = dir.filePath("tower");
+    QVERIFY(QFile::link("/dev/ttyS0", link));
+    QVERIFY(IsConsoleIn("ttyS0", link));
+  }
+
+  // A port that leads to the console fails to open, and says why.
+  void ConsolePortIsNeverOpened() {
+    TTowerSpirit spirit([](int) { return QStringLiteral("/dev/console"); });
+    QVERIFY(!spirit.OpenPort());
+    QVERIFY(spirit.PortDiagnostic().contains("console"));
+    QVERIFY(!spirit.Link().IsOpen());
+  }
+
+  void PortsBeyondFourHaveNoDevice() {
+    QCOMPARE(SerialPortDevice(0), QString());
+    QCOMPARE(SerialPortDevice(5), QString());
+  }
+};
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  TstSerialPorts ports;
+  TstTowerSpirit tower;
+  return QTest::qExec(&ports, argc, argv) | QTest::qExec(&tower, argc, argv);
+}
+
+#include "tst_tower_spirit.moc"
