@@ -245,7 +245,7 @@ uint8_t TSimRcx::StartDownload(bool isSub, int number, size_t length) {
   if (number >= (isSub ? kSubs : kTasks)) return kBadIndex;
   if (RefuseDownloads) return kNoMemory;
   const std::optional<TBytes>& old = isSub ? Slots[Program].Subs[number] : Slots[Program].Tasks[number];
-  const size_t needed = length + (isSub ? 1 : 0);
+  const size_t needed = length + (isSub ? 1 : 0);  // a sub takes the return the firmware appends
   if (MemoryUsed() - (old ? old->size() : 0) + needed > MemoryLimit) return kNoMemory;
   Loading = {true, isSub, number, length, 1, {}};
   return kOk;

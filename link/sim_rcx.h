@@ -83,7 +83,7 @@ class TSimRcx {
   std::vector<uint8_t> SentMessages;
   std::function<void(uint8_t)> OnSendMessage;  // a program broadcast a message frame
 
-  // Stored code by slot; empty optional = no such task or sub.
+  // Stored code by slot (a sub with the return the firmware appends); empty = no such task or sub.
   const std::optional<TBytes>& Task(int slot, int task) const { return Slots[slot].Tasks[task]; }
   const std::optional<TBytes>& Sub(int slot, int sub) const { return Slots[slot].Subs[sub]; }
   bool TaskRunning(int task) const;

@@ -239,6 +239,7 @@ TEST(SimBrickDownload, BlocksInOrderWithStatuses) {
   EXPECT_EQ(*brick.Rcx.Task(0, 3), code);
   EXPECT_EQ(Download(brick, true, 1, {0x51, 0x03}), (std::vector<std::string>{"CA 00", "BA 00"}));
   EXPECT_EQ(HexBytes(*brick.Rcx.Sub(0, 1)), "51 03 F6");  // the return the firmware appends
+  EXPECT_EQ(brick.Rcx.MemoryUsed(), 45u + 3u);
   EXPECT_EQ(brick.Rcx.DownloadLengthMismatches, 0);
 }
 
