@@ -1,0 +1,86 @@
+// A send of a full 1500-record program to the simulated brick paced at 2400 baud: how much of the
+// send's wall time is bytes on the wire (the rest is the host's own turnaround and any pause
+// between requests), and the bytes and round trips each record costs.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <string>
+
+#include "checker/check.h"
+#include "link/pty_brick.h"
+#include "link/send_program.h"
+#include "link/tower_spirit.h"
+
+namespace {
+
+// Ten tasks of 148 records (loops, waits, outputs, variables, ifs, sounds) and 20 immediate
+// records: exactly the 1500 records the checker allows.
+TLines ProgramOf1500Records() {
+  const TLines pattern = {"Loop(CON,2)",   "On(Motor_a)",     "Wait(CON,5)",
+                          "Off(Motor_a)",  "Endloop()",       "SetVar(1,CON,7)",
+                          "If(VAR,1,GT,CON,3)", "PlaySystemSound(beep_sound)", "Endif()"};
+  TLines lines;
+  for (int i = 0; i < 10; ++i) lines.push_back("SetVar(" + std::to_string(i) + ",CON,0)");
+  for (int task = 0; task < 10; ++task) {
+    lines.push_back("BeginOfTask(" + std::to_string(task) + ")");
+    for (int i = 0; i < 16; ++i) lines.insert(lines.end(), pattern.begin(), pattern.end());
+    lines.push_back("SetFwd(Motor_b)");
+    lines.push_back("PlaySystemSound(click_sound)");
+    lines.push_back("Endoftask()");
+  }
+  for (int i = 0; i < 10; ++i) lines.push_back("SumVar(" + std::to_string(i) + ",CON,1)");
+  return lines;
+}
+
+void BM_SendProgramAt2400Baud(benchmark::State& state) {
+  TCheckerSession session;
+  const TCheckOutcome outcome = RunCheck(session, ProgramOf1500Records(), {});
+  if (!outcome.Checked || session.Program.CommandCount != MaxCommandRecords) {
+    state.SkipWithError(("the program does not check: " + outcome.Message).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    TPtyBrick brick;
+    if (!brick.Start(true)) {
+      state.SkipWithError(brick.ErrorText().c_str());
+      return;
+    }
+    const QString path = QString::fromStdString(brick.SlavePath());
+    TTowerSpirit spirit([path](int port) { return port == 1 ? path : QString(); });
+    int failedDownloads = 0;
+    QObject::connect(&spirit, &TSpirit::OnDownloadDone, [&](int16_t code, int16_t) { failedDownloads += code != 0; });
+    if (!spirit.OpenPort() || !spirit.CheckCabling()) {
+      state.SkipWithError("the simulated tower does not answer");
+      return;
+    }
+    const size_t wireBefore = brick.WithBrick([](TSimBrick& b) { return b.BytesIn + b.BytesOut; });
+    const TLinkCounters linkBefore = spirit.Link().Counters();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < session.Program.CommandCount; ++i) SendRecord(spirit, session.Program.CommandList[i]);
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    const size_t wireBytes = brick.WithBrick([](TSimBrick& b) { return b.BytesIn + b.BytesOut; }) - wireBefore;
+    const std::chrono::duration<double> onWire = TSimBrick::kByteTime * static_cast<long>(wireBytes);
+    const TLinkCounters& link = spirit.Link().Counters();
+    const double records = session.Program.CommandCount;
+    state.SetIterationTime(wall.count());
+    state.counters["wire_share"] = onWire.count() / wall.count();
+    state.counters["wire_s"] = onWire.count();
+    state.counters["bytes_per_record"] = static_cast<double>(wireBytes) / records;
+    state.counters["round_trips_per_record"] = static_cast<double>(link.Requests - linkBefore.Requests) / records;
+    state.counters["retries"] = static_cast<double>((link.Attempts - linkBefore.Attempts) - (link.Requests - linkBefore.Requests));
+    state.counters["failed_downloads"] = failedDownloads;
+  }
+}
+
+BENCHMARK(BM_SendProgramAt2400Baud)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
