@@ -5,38 +5,38 @@
 namespace {
 
 struct TDefinitionReader {
-  TCheckerState& S;
+  TCheckerState& State;
   TUserStrings& UserStrings;
   TUserStringIndex Earlier;  // the names read so far
   std::string PendingName;   // the name of the definition being read
 
   bool Fail(std::string_view message) {
-    ReportMessage(S.Error, message, S.TokenStart, S.SourcePosition);
-    S.CurrentToken.clear();
+    ReportMessage(State.Error, message, State.TokenStart, State.SourcePosition);
+    State.CurrentToken.clear();
     return false;
   }
 
   bool Open() {
-    if (S.AwaitingCommand || S.AwaitingParameter) return Fail(StringDefinitionMessage);
-    StripBlanks(S.CurrentToken);
-    if (!IsSameName(S.CurrentToken, "#define")) return Fail(StringDefinitionMessage);
-    S.ParamIndex = 1;
-    if (++S.OpenCount > 1) return Fail(StringDefinitionMessage);
-    S.AwaitingParameter = true;
-    S.CurrentToken.clear();
+    if (State.AwaitingCommand || State.AwaitingParameter) return Fail(StringDefinitionMessage);
+    StripBlanks(State.CurrentToken);
+    if (!IsSameName(State.CurrentToken, "#define")) return Fail(StringDefinitionMessage);
+    State.ParamIndex = 1;
+    if (++State.OpenCount > 1) return Fail(StringDefinitionMessage);
+    State.AwaitingParameter = true;
+    State.CurrentToken.clear();
     return true;
   }
 
   bool Close() {
-    if (S.AwaitingCommand || S.AwaitingParameter || S.OpenCount == 0 || S.ParamIndex != 2)
+    if (State.AwaitingCommand || State.AwaitingParameter || State.OpenCount == 0 || State.ParamIndex != 2)
       return Fail(StringDefinitionMessage);
-    S.AwaitingCommand = true;
-    S.AwaitingParameter = false;
-    if (++S.CloseCount > 1) return Fail(StringDefinitionMessage);
-    StripBlanks(S.CurrentToken);
+    State.AwaitingCommand = true;
+    State.AwaitingParameter = false;
+    if (++State.CloseCount > 1) return Fail(StringDefinitionMessage);
+    StripBlanks(State.CurrentToken);
     int32_t value = 0;
-    if (!ReadNumber(S.CurrentToken, value)) return Fail(StringDefinitionMessage);
-    S.CurrentToken.clear();
+    if (!ReadNumber(State.CurrentToken, value)) return Fail(StringDefinitionMessage);
+    State.CurrentToken.clear();
     if (UserStrings.size() >= MaxUserStrings) return Fail(StringDefinitionMessage);
     UserStrings.push_back({PendingName, std::to_string(value)});
     Earlier.emplace(FoldedName(PendingName), value);
@@ -44,33 +44,33 @@ struct TDefinitionReader {
   }
 
   bool Comma() {
-    if (S.AwaitingCommand || S.AwaitingParameter || S.OpenCount < 1)
+    if (State.AwaitingCommand || State.AwaitingParameter || State.OpenCount < 1)
       return Fail(StringDefinitionMessage);
-    S.AwaitingParameter = true;
-    StripBlanks(S.CurrentToken);
-    if (S.CurrentToken.empty()) return Fail(StringDefinitionMessage);
-    if (IsReservedName(S.CurrentToken, Earlier)) return Fail(StringExistsMessage);
-    PendingName = S.CurrentToken;
-    S.CurrentToken.clear();
-    ++S.ParamIndex;
+    State.AwaitingParameter = true;
+    StripBlanks(State.CurrentToken);
+    if (State.CurrentToken.empty()) return Fail(StringDefinitionMessage);
+    if (IsReservedName(State.CurrentToken, Earlier)) return Fail(StringExistsMessage);
+    PendingName = State.CurrentToken;
+    State.CurrentToken.clear();
+    ++State.ParamIndex;
     return true;
   }
 
   void Ordinary(std::string_view run) {
-    if (S.AwaitingCommand || S.AwaitingParameter) {
-      S.TokenStart = S.SourcePosition;
-      S.AwaitingCommand = S.AwaitingParameter = false;
+    if (State.AwaitingCommand || State.AwaitingParameter) {
+      State.TokenStart = State.SourcePosition;
+      State.AwaitingCommand = State.AwaitingParameter = false;
     }
-    S.CurrentToken += run;
+    State.CurrentToken += run;
   }
 
   // One of "(", ")", "," and "}"; ordinary characters arrive as runs.
   bool Separator(char c) {
     if (c == '(' && !Open()) return false;
     if (c == ')' && !Close()) return false;
-    if (S.AwaitingCommand) {
-      if (S.CloseCount != S.OpenCount) return Fail(StringDefinitionMessage);
-      S.OpenCount = S.CloseCount = 0;
+    if (State.AwaitingCommand) {
+      if (State.CloseCount != State.OpenCount) return Fail(StringDefinitionMessage);
+      State.OpenCount = State.CloseCount = 0;
     }
     return c == ',' ? Comma() : true;
   }

@@ -2,8 +2,8 @@
 // Helpers shared by the checker tests: editor texts as the window hands them over, and the
 // selected text of an outcome, so a failing case shows what it selected.
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "checker/check.h"
 
@@ -23,7 +23,7 @@ inline TCheckOutcome Check(const std::string& memo1, const std::string& memo2 = 
 }
 
 // Lines joined by "\r\n", as the editor holds them.
-inline std::string Join(std::initializer_list<std::string> lines) {
+inline std::string Join(const std::vector<std::string>& lines) {
   std::string text;
   bool first = true;
   for (const std::string& line : lines) {

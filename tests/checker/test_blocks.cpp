@@ -29,12 +29,6 @@ struct TBlockCase {
   int SelLength = 0;
 };
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
-  return text;
-}
-
 const TBlockCase BlockCases[] = {
     {"immediate commands only", {"On(Motor_A)", "SetEvent(VAR,0,1)", "PBTxPower(1)"}, Passes},
     {"loop outside a task", {LoopCon}, 45, 0, 11},
@@ -69,7 +63,7 @@ const TBlockCase BlockCases[] = {
 TEST(CheckBlocks, PlacementTasksSubsAndPairs) {
   for (const TBlockCase& c : BlockCases) {
     SCOPED_TRACE(c.Name);
-    const std::string text = JoinLines(c.Lines);
+    const std::string text = Join(c.Lines);
     TCheckOutcome outcome = Check(text);
     if (c.Code == Passes) {
       EXPECT_TRUE(outcome.Checked) << outcome.Message;
@@ -97,10 +91,10 @@ TEST(CheckBlocks, DeepNestingUpToTheRecordLimit) {
   for (int i = 0; i < 749; ++i) lines.push_back(LoopCon);
   for (int i = 0; i < 749; ++i) lines.push_back(EndLoop);
   lines.push_back(EndTask);
-  EXPECT_TRUE(Check(JoinLines(lines)).Checked);
+  EXPECT_TRUE(Check(Join(lines)).Checked);
 
   lines.erase(lines.end() - 2);  // one Endloop short: the first Loop stays open
-  TCheckOutcome open = Check(JoinLines(lines));
+  TCheckOutcome open = Check(Join(lines));
   EXPECT_EQ(open.ErrorCode, 35);
   EXPECT_EQ(open.SelStart, 19);
 }
