@@ -67,3 +67,11 @@ QString DeviceGroup(const QString& devicePath) {
   const struct group* owner = ::getgrgid(status.st_gid);
   return owner ? QString::fromLocal8Bit(owner->gr_name) : QString();
 }
+
+QString PermissionAdvice(const QString& devicePath) {
+  const QString group = DeviceGroup(devicePath);
+  if (group.isEmpty() || group == QLatin1String("root"))
+    return QStringLiteral("%1: permission denied (or the port is in use by another program).").arg(devicePath);
+  return QStringLiteral("%1: permission denied. Join the group \"%2\" (sudo usermod -aG %2 $USER), "
+                        "then log in again.").arg(devicePath, group);
+}

@@ -24,3 +24,6 @@ bool IsSystemConsole(const QString& devicePath);
 
 // The name of the group that owns the device ("dialout"), or "" when it cannot be read.
 QString DeviceGroup(const QString& devicePath);
+
+// What to tell a user who may not open the device: the group to join, when one owns it.
+QString PermissionAdvice(const QString& devicePath);

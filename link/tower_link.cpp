@@ -25,13 +25,7 @@ bool Contains(const TBytes& data, const TBytes& part) {
 }
 
 QString OpenFailure(const QString& device, QSerialPort::SerialPortError error, const QString& reason) {
-  if (error == QSerialPort::PermissionError) {
-    const QString group = DeviceGroup(device);
-    if (!group.isEmpty() && group != QLatin1String("root"))
-      return QStringLiteral("%1: permission denied. Join the group \"%2\" (sudo usermod -aG %2 $USER), "
-                            "then log in again.").arg(device, group);
-    return QStringLiteral("%1: permission denied (or the port is in use by another program).").arg(device);
-  }
+  if (error == QSerialPort::PermissionError) return PermissionAdvice(device);
   if (error == QSerialPort::DeviceNotFoundError) return QStringLiteral("%1: no such device.").arg(device);
   return QStringLiteral("%1: %2").arg(device, reason);
 }

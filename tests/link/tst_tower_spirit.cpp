@@ -1,6 +1,9 @@
 // The tower driver against the simulated tower and brick on a pseudo-terminal: the link checks,
 // values, commands, downloads with their done event, retries, and every fault ending in a false
 // result or an error within bounds.
+#include <grp.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -326,6 +329,22 @@ class TstSerialPorts : public QObject {
     QVERIFY(!spirit.OpenPort());
     QVERIFY(spirit.PortDiagnostic().contains("console"));
     QVERIFY(!spirit.Link().IsOpen());
+  }
+
+  // The advice names the group that owns the device.
+  void PermissionAdviceNamesTheGroup() {
+    const struct group* dialout = ::getgrnam("dialout");
+    if (!dialout) QSKIP("this machine has no group dialout");
+    QTemporaryDir dir;
+    const QString device = dir.filePath("ttyUSB0");
+    QFile file(device);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    if (::chown(QFile::encodeName(device).constData(), ::getuid(), dialout->gr_gid) != 0)
+      QSKIP("cannot give the file to the group dialout");
+    QCOMPARE(DeviceGroup(device), QString("dialout"));
+    QVERIFY(PermissionAdvice(device).contains("Join the group \"dialout\""));
+    QVERIFY(PermissionAdvice(device).startsWith(device));
   }
 
   void PortsBeyondFourHaveNoDevice() {
