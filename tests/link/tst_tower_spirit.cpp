@@ -84,6 +84,15 @@ class TstTowerSpirit : public QObject {
     QVERIFY(!Spirit->PBAlive());
   }
 
+  // A line just opened may find the tower asleep: the first request wakes it (FF, then the probe).
+  void FreshLineIsWokenFirst() {
+    QVERIFY(Spirit->OpenPort());
+    QVERIFY(Spirit->PBAlive());
+    QCOMPARE(OnBrick([](TSimBrick& b) { return b.BytesIn; }), size_t(1 + 4 + 7));
+    QVERIFY(Spirit->PBAlive());
+    QCOMPARE(OnBrick([](TSimBrick& b) { return b.BytesIn; }), size_t(1 + 4 + 7 + 7));
+  }
+
   void PollAndSetVar() {
     Connect();
     QVERIFY(Spirit->SetVar(3, CON, -1234));
@@ -300,13 +309,9 @@ class TstTowerSpirit : public QObject {
     QCOMPARE(entries[23].toList()[1].toInt(), 122);
     QVERIFY(RequestsWith(0xA4) >= 3);
   }
-};
 
-// Port numbering and the console, without opening anything.
-class TstSerialPorts : public QObject {
-  Q_OBJECT
+  // ---- port numbering and the console, without opening anything
 
- private slots:
   void AdaptersComeFirst() {
     const QStringList names{"ttyS1", "ttyACM0", "ttyS0", "ttyUSB10", "ttyUSB2", "rfcomm0"};
     QCOMPARE(OrderSerialPortNames(names),
@@ -353,11 +358,5 @@ class TstSerialPorts : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  TstSerialPorts ports;
-  TstTowerSpirit tower;
-  return QTest::qExec(&ports, argc, argv) | QTest::qExec(&tower, argc, argv);
-}
-
+QTEST_MAIN(TstTowerSpirit)
 #include "tst_tower_spirit.moc"
