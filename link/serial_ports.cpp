@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,10 +69,15 @@ QString DeviceGroup(const QString& devicePath) {
   return owner ? QString::fromLocal8Bit(owner->gr_name) : QString();
 }
 
-QString PermissionAdvice(const QString& devicePath) {
-  const QString group = DeviceGroup(devicePath);
+QString PermissionAdviceText(const QString& devicePath, const QString& group, bool accessible) {
+  if (accessible) return QStringLiteral("%1 is in use by another program.").arg(devicePath);
   if (group.isEmpty() || group == QLatin1String("root"))
-    return QStringLiteral("%1: permission denied (or the port is in use by another program).").arg(devicePath);
+    return QStringLiteral("%1: permission denied.").arg(devicePath);
   return QStringLiteral("%1: permission denied. Join the group \"%2\" (sudo usermod -aG %2 $USER), "
                         "then log in again.").arg(devicePath, group);
+}
+
+QString PermissionAdvice(const QString& devicePath) {
+  const bool accessible = ::access(QFile::encodeName(devicePath).constData(), R_OK | W_OK) == 0;
+  return PermissionAdviceText(devicePath, DeviceGroup(devicePath), accessible);
 }

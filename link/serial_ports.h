@@ -25,5 +25,8 @@ bool IsSystemConsole(const QString& devicePath);
 // The name of the group that owns the device ("dialout"), or "" when it cannot be read.
 QString DeviceGroup(const QString& devicePath);
 
-// What to tell a user who may not open the device: the group to join, when one owns it.
+// What to tell a user whose open was refused: the group to join when one owns the device. Qt also
+// reports a port locked by another program as a permission error; a device this process may
+// read and write is that case, and joining a group would not help.
+QString PermissionAdviceText(const QString& devicePath, const QString& group, bool accessible);
 QString PermissionAdvice(const QString& devicePath);

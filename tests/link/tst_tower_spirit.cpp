@@ -336,8 +336,8 @@ class TstTowerSpirit : public QObject {
     QVERIFY(!spirit.Link().IsOpen());
   }
 
-  // The advice names the group that owns the device.
-  void PermissionAdviceNamesTheGroup() {
+  // The group a user must join is the one that owns the device.
+  void DeviceGroupIsTheOwner() {
     const struct group* dialout = ::getgrnam("dialout");
     if (!dialout) QSKIP("this machine has no group dialout");
     QTemporaryDir dir;
@@ -348,8 +348,14 @@ class TstTowerSpirit : public QObject {
     if (::chown(QFile::encodeName(device).constData(), ::getuid(), dialout->gr_gid) != 0)
       QSKIP("cannot give the file to the group dialout");
     QCOMPARE(DeviceGroup(device), QString("dialout"));
-    QVERIFY(PermissionAdvice(device).contains("Join the group \"dialout\""));
-    QVERIFY(PermissionAdvice(device).startsWith(device));
+  }
+
+  void PermissionAdviceFitsTheCase() {
+    const QString device = "/dev/ttyUSB0";
+    QVERIFY(PermissionAdviceText(device, "dialout", false).contains("Join the group \"dialout\""));
+    QVERIFY(PermissionAdviceText(device, "dialout", false).startsWith(device));
+    QVERIFY(!PermissionAdviceText(device, "root", false).contains("group"));
+    QVERIFY(PermissionAdviceText(device, "dialout", true).contains("in use by another program"));
   }
 
   void PortsBeyondFourHaveNoDevice() {
