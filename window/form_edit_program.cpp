@@ -139,6 +139,48 @@ void ApplyCursor(QWidget* widget, bool busy) {
   widget->setProperty(NaturalCursor, QVariant());
 }
 
+// Panel1: the indicators, the two toggle buttons, the code list and the pick lists with their buttons.
+void BuildIndicatorPanel(TFormEditProgram& w, QWidget* client) {
+  w.Panel1 = Place<QFrame>(client, 426, 0, 233, 209);
+  w.Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Paint(w.Panel1, QPalette::Window, Teal);
+  w.CheckBox3 = PlaceIndicator(w.Panel1, 8, w.Label2, "OnLine", 11);
+  w.CheckBox1 = PlaceIndicator(w.Panel1, 32, w.Label3, "Checked", 35);
+  w.CheckBox2 = PlaceIndicator(w.Panel1, 56, w.Label4, "Downloaded", 58);
+  w.SpeedButtonInit = PlaceToggle(w.Panel1, 106, LampPicture(), "Initialization Test");
+  w.SpeedButtonPoll = PlaceToggle(w.Panel1, 131, ComputerPicture(), "Poll Information");
+  // One group: at most one of the two is down, and both may be up.
+  QObject::connect(w.SpeedButtonInit, &QToolButton::toggled, &w, [&w](bool down) {
+    if (down) w.SpeedButtonPoll->setChecked(false);
+  });
+  QObject::connect(w.SpeedButtonPoll, &QToolButton::toggled, &w, [&w](bool down) {
+    if (down) w.SpeedButtonInit->setChecked(false);
+  });
+  w.ListBox1 = Place<QListWidget>(w.Panel1, 96, 54, 129, 19);
+  w.ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  w.ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  w.ComboBoxCommands = PlacePickList(w.Panel1, 80);
+  w.ButtonCommand = Place<QPushButton>(w.Panel1, 68, 112, 112, 25);
+  w.ButtonCommand->setText("Insert Command");
+  w.ComboBoxParameter = PlacePickList(w.Panel1, 144);
+  w.ButtonParam = Place<QPushButton>(w.Panel1, 69, 176, 113, 25);
+  w.ButtonParam->setText("Insert Parameter");
+  w.FillPickLists();
+  QObject::connect(w.ButtonCommand, &QPushButton::clicked, &w, [&w] { w.Guarded([&w] { w.ButtonCommandClick(); }); });
+  QObject::connect(w.ButtonParam, &QPushButton::clicked, &w, [&w] { w.Guarded([&w] { w.ButtonParamClick(); }); });
+
+  w.Label5 = Place<QLabel>(w.Panel1, 4, 173, 65, 33);
+  w.Label5->setText("User defined strings");
+  w.Label5->setWordWrap(true);
+  w.Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Paint(w.Label5, QPalette::Window, Olive);
+  w.Image1 = Place<QLabel>(w.Panel1, 41, 188, 17, 16);
+  w.Image1->setPixmap(PencilPicture());
+  // Captions keep their own pointer while the working controls around them show the hourglass.
+  for (QLabel* caption : {w.Label2, w.Label3, w.Label4, w.Label5, w.Image1}) caption->setCursor(Qt::ArrowCursor);
+}
+
 }  // namespace
 
 TFormEditProgram::TFormEditProgram(std::unique_ptr<TSpirit> spirit, QWidget* parent)
@@ -184,44 +226,7 @@ void TFormEditProgram::BuildMainControls() {
     LastFocusedEditor = now == Memo1 ? Memo1 : now == Memo2 ? Memo2 : nullptr;
   });
 
-  Panel1 = Place<QFrame>(client, 426, 0, 233, 209);
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Paint(Panel1, QPalette::Window, Teal);
-  CheckBox3 = PlaceIndicator(Panel1, 8, Label2, "OnLine", 11);
-  CheckBox1 = PlaceIndicator(Panel1, 32, Label3, "Checked", 35);
-  CheckBox2 = PlaceIndicator(Panel1, 56, Label4, "Downloaded", 58);
-  SpeedButtonInit = PlaceToggle(Panel1, 106, LampPicture(), "Initialization Test");
-  SpeedButtonPoll = PlaceToggle(Panel1, 131, ComputerPicture(), "Poll Information");
-  // One group: at most one of the two is down, and both may be up.
-  connect(SpeedButtonInit, &QToolButton::toggled, this, [this](bool down) {
-    if (down) SpeedButtonPoll->setChecked(false);
-  });
-  connect(SpeedButtonPoll, &QToolButton::toggled, this, [this](bool down) {
-    if (down) SpeedButtonInit->setChecked(false);
-  });
-  ListBox1 = Place<QListWidget>(Panel1, 96, 54, 129, 19);
-  ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-  ComboBoxCommands = PlacePickList(Panel1, 80);
-  ButtonCommand = Place<QPushButton>(Panel1, 68, 112, 112, 25);
-  ButtonCommand->setText("Insert Command");
-  ComboBoxParameter = PlacePickList(Panel1, 144);
-  ButtonParam = Place<QPushButton>(Panel1, 69, 176, 113, 25);
-  ButtonParam->setText("Insert Parameter");
-  FillPickLists();
-  connect(ButtonCommand, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonCommandClick(); }); });
-  connect(ButtonParam, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonParamClick(); }); });
-
-  Label5 = Place<QLabel>(Panel1, 4, 173, 65, 33);
-  Label5->setText("User defined strings");
-  Label5->setWordWrap(true);
-  Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Paint(Label5, QPalette::Window, Olive);
-  Image1 = Place<QLabel>(Panel1, 41, 188, 17, 16);
-  Image1->setPixmap(PencilPicture());
-  // Captions keep their own pointer while the working controls around them show the hourglass.
-  for (QLabel* caption : {Label2, Label3, Label4, Label5, Image1}) caption->setCursor(Qt::ArrowCursor);
+  BuildIndicatorPanel(*this, client);
 }
 
 void TFormEditProgram::BuildMenus() {
