@@ -309,16 +309,16 @@ int16_t TTowerSpirit::BatteryLevel() {
 
 // ---- downloads
 
+// A bad number still opens the block, so that its statements are held back and refused with it
+// instead of going to the brick one by one.
 bool TTowerSpirit::BeginOfTask(int16_t task) {
-  if (!Within(task, 0, 9)) return false;
   Compiler.Begin(TBlockKind::Task, task);
-  return true;
+  return Within(task, 0, 9) || Compiler.Refuse("a task number outside 0 to 9");
 }
 
 bool TTowerSpirit::BeginOfSub(int16_t sub) {
-  if (!Within(sub, 0, 7)) return false;
   Compiler.Begin(TBlockKind::Sub, sub);
-  return true;
+  return Within(sub, 0, 7) || Compiler.Refuse("a sub number outside 0 to 7");
 }
 
 int16_t TTowerSpirit::Endoftask() { return CloseBlock(TBlockKind::Task); }

@@ -193,6 +193,7 @@ class TstTowerSpirit : public QObject {
     QTest::newRow("brick out of memory") << 0 << 1;
     QTest::newRow("sub calls a sub") << 1 << int(TTowerSpirit::kCannotHold);
     QTest::newRow("five nested loops") << 2 << int(TTowerSpirit::kCannotHold);
+    QTest::newRow("sub number out of range") << 4 << int(TTowerSpirit::kCannotHold);
     QTest::newRow("no reply at all") << 3 << int(TTowerSpirit::kLinkFailed);
   }
 
@@ -204,6 +205,9 @@ class TstTowerSpirit : public QObject {
     if (refusal == 1) {
       QVERIFY(Spirit->BeginOfSub(2));
       QVERIFY(!Spirit->Gosub(1));
+    } else if (refusal == 4) {
+      QVERIFY(!Spirit->BeginOfSub(8));
+      QVERIFY(Spirit->PlaySystemSound(1));  // held back with its block, not sent on its own
     } else {
       QVERIFY(Spirit->BeginOfTask(2));
       for (int i = 0; i < 5; ++i) Spirit->Loop(CON, 2);
@@ -216,13 +220,15 @@ class TstTowerSpirit : public QObject {
     });
     QElapsedTimer clock;
     clock.start();
-    const int16_t code = refusal == 1 ? Spirit->EndofSub() : Spirit->Endoftask();
+    const bool sub = refusal == 1 || refusal == 4;
+    const int16_t code = sub ? Spirit->EndofSub() : Spirit->Endoftask();
     QVERIFY(clock.elapsed() < kGivesUpWithin);
     QCOMPARE(int(code), expected);
     QCOMPARE(done.count(), 1);
     QCOMPARE(int(done[0][0].value<int16_t>()), expected);
-    QCOMPARE(done[0][1].value<int16_t>(), int16_t(2));
-    if (refusal == 1 || refusal == 2) QCOMPARE(RequestsWith(0x25) + RequestsWith(0x35), size_t(0));
+    QCOMPARE(done[0][1].value<int16_t>(), int16_t(refusal == 4 ? 8 : 2));
+    if (expected == TTowerSpirit::kCannotHold)
+      QCOMPARE(RequestsWith(0x25) + RequestsWith(0x35) + RequestsWith(0x51), size_t(0));
     QVERIFY(!Spirit->PortDiagnostic().isEmpty() || refusal == 0);
   }
 
