@@ -21,6 +21,7 @@
 
 #include "checker/check.h"
 #include "link/spirit.h"
+#include "window/rich_text_format.h"
 
 class QAction;
 class QCheckBox;
@@ -32,6 +33,8 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class QPrinter;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTextEdit;
@@ -58,13 +61,13 @@ class TFormEditProgram : public QMainWindow {
   void Exit1Click();
   bool SourceIsBlank() const;
   void SetBusyCursor(int shape);  // crHourGlass (-11) or crDefault (0)
-  // Shows an error that escaped a handler in an error box; the program goes on.
-  void ReportApplicationError(const QString& message);
-  // Runs a handler so that an error escaping it reaches the general error report.
   static constexpr int crHourGlass = -11;
   static constexpr int crDefault = 0;
   // An editor's text with "\n" line breaks, one character per editor position (no-break spaces kept).
   static QString EditorText(const QPlainTextEdit* editor);
+  // Shows an error that escaped a handler in an error box; the program goes on.
+  void ReportApplicationError(const QString& message);
+  // Runs a handler so that an error escaping it reaches the general error report.
   void Guarded(const std::function<void()>& handler);
   // The system's default beep; tests replace it to count beeps.
   std::function<void()> Beep;
@@ -83,21 +86,67 @@ class TFormEditProgram : public QMainWindow {
   void Font1Click();
   void Commentcolor1Click();
   void About1Click();
-
-  // ---- program files (program_files.cpp) ----
-  void New1Click();
   void FillPickLists();
   // Memo1 or Memo2 when it holds the focus (or held it when a menu took it), else none.
   QPlainTextEdit* FocusedEditor() const;
+
+  // ---- program files (program_files.cpp) ----
+  void New1Click();
   void Open1Click();
   void Save1Click();
   void SaveAs1Click();
   // The save question of New, Open and closing; false when a save the user asked for failed.
   bool AskToSave();
+  // Save and Save As; false when a write failed (a cancelled dialog is no failure).
+  bool SaveDocument();
+  bool SaveDocumentAs();
+  // A file dialog of the window; the chosen path, or empty when cancelled.
+  struct TFileDialogSetup {
+    const char* Filter;         // one entry: its label, then its pattern in parentheses
+    const char* DefaultSuffix;  // added to a name typed without extension
+    bool Save;                  // save dialog (asks before overwriting) or open dialog (file must exist)
+  };
+  static constexpr TFileDialogSetup OpenDialog1{"*.KLX (KLX-Analyzer Files) (*.KLX)", "KLX", false};
+  static constexpr TFileDialogSetup SaveDialog1{"*.KLX (Quorvex files) (*.KLX)", "KLX", true};
+  static constexpr TFileDialogSetup SaveDialog2{"*.rtf (rich text files) (*.rtf)", "rtf", true};
+  QString RunFileDialog(const TFileDialogSetup& setup, QString& lastChosen);
+  QString OpenDialog1FileName;  // the name last chosen in each dialog, proposed the next time
+  QString SaveDialog1FileName;
+  QString SaveDialog2FileName;
+  // The platform's error box for a file that cannot be read or written.
+  void ShowFileError(const QString& message);
+
+ private:
+  bool WriteDocument();
+  QString WriteUserStrings(const QString& text);
+  void OpenProgram(const QString& path);
+  void LeaveUnreadDocument();
+  bool OpenSource(const QString& path, const QStringList& program);
+  QString RewriteProgramFile(const QString& path, const QString& source);
+  bool ConvertFormerVariables();
+  void LoadUserStrings();
+
+ public:
 
   // ---- rich text and printing (rich_text.cpp) ----
   void SaveAsrtffile1Click();
   void Print1Click();
+  // Fills RichEdit1 with both editors formatted while moving the progress bar; returns what it
+  // applied, with the font and colours in RichEdit1Style.
+  TRichText FormatRichText(QProgressBar* progressBar);
+  // The real wait of printing and export: events go on being processed until the time is up.
+  static void WaitProcessingEvents(std::chrono::milliseconds duration);
+  // The default printer, for one job.
+  static std::shared_ptr<QPrinter> DefaultPrinter();
+
+ private:
+  template <class TForm>
+  void RunRichTextJob(TForm*& form, bool& busy, const QString& finalText,
+                      const std::function<QString(const TRichText&)>& finish);
+  void SetRichTextItemsEnabled(bool enabled);
+  QString PrintRichEdit1(const QString& title);
+
+ public:
 
   // ---- link test and watchdog (link_test.cpp) ----
   bool TestLink();
@@ -222,6 +271,7 @@ class TFormEditProgram : public QMainWindow {
   // Editing aids
   bool PasteAllowed = false;
   QColor CommentColor = Qt::red;
+  QPlainTextEdit* LastFocusedEditor = nullptr;  // Memo1, Memo2 or none: where the focus was before a menu took it
 
   // Link state
   bool LinkBusy = false;
@@ -237,6 +287,11 @@ class TFormEditProgram : public QMainWindow {
   // Rich text and printing
   bool PrintBusy = false;
   bool RtfExportBusy = false;
+  TRichTextStyle RichEdit1Style;  // the font and colours of the last formatting
+  // The waits of printing and export; tests replace it so that they need not wait.
+  std::function<void(std::chrono::milliseconds)> Wait = WaitProcessingEvents;
+  // Makes the printer of each print job; tests point it at a PDF file.
+  std::function<std::shared_ptr<QPrinter>()> PrinterFactory = DefaultPrinter;
 
  private:
   void BuildMainControls();  // form_edit_program.cpp
@@ -261,4 +316,3 @@ class TFormEditProgram : public QMainWindow {
 
 // The instance the program entry creates.
 extern TFormEditProgram* FormEditProgram;
-  QPlainTextEdit* LastFocusedEditor = nullptr;  // Memo1, Memo2 or none: where the focus was before a menu took it

@@ -1,6 +1,161 @@
+#include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "window/document_files.h"
 #include "window/form_edit_program.h"
+#include "window/progress_forms.h"
 
-// Placeholder bodies until this concern lands.
+namespace {
 
-void TFormEditProgram::SaveAsrtffile1Click() {}
-void TFormEditProgram::Print1Click() {}
+constexpr auto PreparingWait = std::chrono::seconds(2);  // before formatting
+constexpr auto FormattedWait = std::chrono::seconds(2);  // between formatting and saving or printing
+constexpr auto FinishedWait = std::chrono::seconds(5);   // after saving or printing
+
+// The default printer: Qt falls back to a PDF printer without a file when there is none.
+bool IsMissingPrinter(const QPrinter& printer) {
+  return printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty();
+}
+
+QString CannotPrint(const QPrinter& printer) {
+  if (!printer.outputFileName().isEmpty()) return QString("Cannot create file %1").arg(printer.outputFileName());
+  return QString("Cannot print on the printer %1").arg(printer.printerName());
+}
+
+QTextCharFormat RunFormat(const TRichRun& run, const TRichTextStyle& style) {
+  QTextCharFormat format;
+  format.setFontWeight(run.Bold ? QFont::Bold : QFont::Normal);
+  format.setFontItalic(false);
+  format.setFontUnderline(false);
+  format.setFontStrikeOut(false);
+  format.setForeground(run.Comment ? style.CommentColor : style.TextColor);
+  return format;
+}
+
+// Runs a closing step on every way out of a job, an escaping error included.
+template <class TStep>
+struct TOnExit {
+  TStep Step;
+  ~TOnExit() { Step(); }
+};
+template <class TStep>
+TOnExit(TStep) -> TOnExit<TStep>;
+
+}  // namespace
+
+void TFormEditProgram::WaitProcessingEvents(std::chrono::milliseconds duration) {
+  QEventLoop loop;
+  QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+std::shared_ptr<QPrinter> TFormEditProgram::DefaultPrinter() {
+  return std::make_shared<QPrinter>(QPrinter::HighResolution);
+}
+
+// Print and export share RichEdit1, so each refuses while either runs and both items stay
+// disabled until it ends.
+void TFormEditProgram::SaveAsrtffile1Click() {
+  if (PrintBusy || RtfExportBusy) return;
+  const QString path = RunFileDialog(SaveDialog2, SaveDialog2FileName);
+  if (path.isEmpty()) {
+    SetBusyCursor(crDefault);
+    return;
+  }
+  RunRichTextJob(FormSaving, RtfExportBusy, "Now saving", [this, path](const TRichText& rich) {
+    return WriteWholeFile(path, RichTextToRtf(rich, RichEdit1Style));
+  });
+}
+
+void TFormEditProgram::Print1Click() {
+  if (PrintBusy || RtfExportBusy) return;
+  RunRichTextJob(FormPrinting, PrintBusy, "Now printing",
+                 [this](const TRichText&) { return PrintRichEdit1(windowTitle()); });
+}
+
+template <class TForm>
+void TFormEditProgram::RunRichTextJob(TForm*& form, bool& busy, const QString& finalText,
+                                      const std::function<QString(const TRichText&)>& finish) {
+  if (!form) form = new TForm;
+  busy = true;
+  SetRichTextItemsEnabled(false);
+  form->Label1->setText("Preparing the file");
+  form->show();
+  SetBusyCursor(crHourGlass);
+  QString error;
+  {
+    // A failure releases the flag, the items, the window and the cursor before it is reported.
+    TOnExit release{[&] {
+      form->hide();
+      busy = false;
+      SetRichTextItemsEnabled(true);
+      SetBusyCursor(crDefault);
+    }};
+    Wait(PreparingWait);
+    const TRichText rich = FormatRichText(form->ProgressBar1);
+    Wait(FormattedWait);
+    form->Label1->setText(finalText);
+    error = finish(rich);
+    if (error.isEmpty()) Wait(FinishedWait);
+  }
+  if (!error.isEmpty()) ShowFileError(error);
+}
+
+void TFormEditProgram::SetRichTextItemsEnabled(bool enabled) {
+  if (SaveAsrtffile1) SaveAsrtffile1->setEnabled(enabled);
+  if (Print1) Print1->setEnabled(enabled);
+}
+
+// The text is taken from the editors once; edits made while the bar moves change nothing.
+// Each run gets its format in one step, while the bar and the pending events still go one
+// character at a time, so the cost stays linear in the text.
+TRichText TFormEditProgram::FormatRichText(QProgressBar* progressBar) {
+  const TRichText rich = ::FormatRichText(EditorText(Memo1), EditorText(Memo2));
+  RichEdit1Style.FontFace = Memo1->font().family();
+  RichEdit1Style.FontHalfPoints = RtfHalfPointsOf(Memo1->font().pointSizeF(), Memo1->font().pixelSize());
+  RichEdit1Style.TextColor = Memo1->palette().color(QPalette::Text);
+  RichEdit1Style.CommentColor = CommentColor;
+
+  RichEdit1->clear();
+  RichEdit1->setFont(Memo1->font());
+  RichEdit1->document()->setDefaultFont(Memo1->font());
+  RichEdit1->setPlainText(rich.Text);
+  // An empty range would turn the bar into a busy indicator.
+  progressBar->setRange(0, std::max(1, int(rich.Text.size())));
+  QTextCursor cursor(RichEdit1->document());
+  for (const TRichRun& run : rich.Runs) {
+    for (qsizetype p = run.Start; p < run.Start + run.Length; ++p) {
+      progressBar->setValue(int(p));
+      QCoreApplication::processEvents();
+    }
+    cursor.setPosition(int(run.Start));
+    cursor.setPosition(int(run.Start + run.Length), QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(RunFormat(run, RichEdit1Style));
+  }
+  return rich;
+}
+
+// One job on the default printer, titled with the caption, over the printable area of its page;
+// lines longer than the page wrap.
+QString TFormEditProgram::PrintRichEdit1(const QString& title) {
+  const std::shared_ptr<QPrinter> printer = PrinterFactory ? PrinterFactory() : nullptr;
+  if (!printer || IsMissingPrinter(*printer)) return "There is no default printer currently selected";
+  printer->setDocName(title);
+  std::unique_ptr<QTextDocument> document(RichEdit1->document()->clone());
+  document->setDefaultFont(RichEdit1->document()->defaultFont());
+  QTextOption option = document->defaultTextOption();
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  document->setDefaultTextOption(option);
+  // A page size in screen pixels lets the print scale the text to its size on paper.
+  document->setPageSize(printer->pageLayout().paintRectPixels(96).size());
+  document->print(printer.get());
+  if (printer->printerState() == QPrinter::Error) return CannotPrint(*printer);
+  return {};
+}

@@ -1,0 +1,355 @@
+// New, Open, Save and Save As on the real window: the two files, the caption, the save question,
+// the conversion of former-format programs, and every failure with nothing lost.
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "tests/window/file_test_support.h"
+#include "tests/window/window_test_support.h"
+
+namespace {
+
+const QString TitledCaption = "Kelvaro Version 2.0 # ";
+
+QByteArray VariableNames(const QStringList& named) {
+  QByteArray bytes;
+  for (int i = 0; i < 32; ++i) bytes += (i < named.size() && !named[i].isNull() ? named[i].toLatin1() : QByteArray::number(i)) + "\r\n";
+  return bytes;
+}
+
+}  // namespace
+
+class TestProgramFiles : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    Dir = std::make_unique<QTemporaryDir>();
+    U = std::make_unique<TWindowUnderTest>();
+    W = U->Window.get();
+    QVERIFY(U->Show());
+  }
+  void cleanup() {
+    W = nullptr;
+    U.reset();
+    Dir.reset();
+  }
+
+  void saveAsWritesTheProgramAndAnEmptyCompanion() {
+    W->Memo1->setPlainText("SetFwd(Motor_A)\nOn(Motor_A)");
+    TModalScript script;
+    script.ChooseFile(Path("robot"));
+    W->SaveAs1->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(W->ProgramFileName, Path("robot.KLX"));
+    QCOMPARE(W->windowTitle(), TitledCaption + Path("robot.KLX"));
+    QCOMPARE(FileContents(Path("robot.KLX")), QByteArray("SetFwd(Motor_A)\r\nOn(Motor_A)"));
+    QCOMPARE(FileContents(Path("robot.KLN")), QByteArray());
+    QVERIFY(!W->Modified);
+  }
+
+  void saveWritesBothFilesAndKeepsTheCheckedProgram() {
+    SaveAs("robot.KLX", "On(Motor_A)\n", "#define(Speed,3)");
+    W->Checker.Program.CommandCount = 1;
+    W->CheckBox1->setChecked(true);
+    W->Modified = true;
+    W->Memo2->setFocus();
+    W->Save1->trigger();
+    QCOMPARE(FileContents(Path("robot.KLX")), QByteArray("On(Motor_A)\r\n"));
+    QCOMPARE(FileContents(Path("robot.KLN")), QByteArray("#define(Speed,3)"));
+    QVERIFY(!W->Modified);
+    QCOMPARE(W->Checker.Program.CommandCount, 1);
+    QVERIFY(W->CheckBox1->isChecked());
+    QCOMPARE(W->windowTitle(), TitledCaption + Path("robot.KLX"));
+    QCOMPARE(W->focusWidget(), W->Memo1);
+  }
+
+  void openReadsBothFilesAndRewritesLineBreaks() {
+    QVERIFY(PutFile(Path("robot.KLX"), "SetFwd(Motor_A)\nOn(Motor_A)"));
+    QVERIFY(PutFile(Path("robot.KLN"), "#define(Speed,3)\r\n"));
+    W->Checker.Program.CommandCount = 4;
+    Open("robot.KLX");
+    QCOMPARE(W->EditorText(W->Memo1), QString("SetFwd(Motor_A)\nOn(Motor_A)\n"));
+    QCOMPARE(W->EditorText(W->Memo2), QString("#define(Speed,3)\n"));
+    QCOMPARE(FileContents(Path("robot.KLX")), QByteArray("SetFwd(Motor_A)\r\nOn(Motor_A)\r\n"));
+    QCOMPARE(W->windowTitle(), TitledCaption + Path("robot.KLX"));
+    QCOMPARE(W->Checker.Program.CommandCount, 0);
+    QVERIFY(W->Modified);
+    QVERIFY(QFile::exists(Path("robot.KLN")));
+  }
+
+  void openThenSaveGivesBackEveryByte() {
+    QByteArray bytes;
+    for (int b = 1; b < 256; ++b)
+      if (b != '\r' && b != '\n') bytes += char(b);
+    bytes = "{ " + bytes + " }\r\nOn(Motor_A)\r\n\r\n";
+    QVERIFY(PutFile(Path("robot.KLX"), bytes));
+    QVERIFY(PutFile(Path("robot.KLN"), "#define(A,1)\r\n#define(B,2)\r\n"));
+    Open("robot.KLX");
+    W->Save1->trigger();
+    QCOMPARE(FileContents(Path("robot.KLX")), bytes);
+    QCOMPARE(FileContents(Path("robot.KLN")), QByteArray("#define(A,1)\r\n#define(B,2)\r\n"));
+  }
+
+  void emptyFileOpensUnmodified() {
+    QVERIFY(PutFile(Path("empty.KLX"), ""));
+    Open("empty.KLX");
+    QCOMPARE(W->EditorText(W->Memo1), QString());
+    QVERIFY(!W->Modified);
+  }
+
+  void formerProgramIsConvertedOnDisk() {
+    QVERIFY(PutFile(Path("robot.KLX"), "SetFwd(Motor_A)\r\n"));
+    QVERIFY(PutFile(Path("robot.KLC"), "first\r\nsecond\r\n"));
+    QStringList named(32);
+    named[3] = "Speed";
+    named[7] = "";
+    QVERIFY(PutFile(Path("robot.KLV"), VariableNames(named)));
+    Open("robot.KLX");
+    QCOMPARE(W->EditorText(W->Memo1), QString("{first\nsecond}\nSetFwd(Motor_A)\n"));
+    QCOMPARE(W->EditorText(W->Memo2), QString("#Define(Speed,3)\n#Define(,7)\n"));
+    QCOMPARE(FileContents(Path("robot.KLX")), QByteArray("{first\r\nsecond}\r\nSetFwd(Motor_A)\r\n"));
+    QCOMPARE(FileContents(Path("robot.KLN")), QByteArray("#Define(Speed,3)\r\n#Define(,7)\r\n"));
+    QVERIFY(!QFile::exists(Path("robot.KLC")));
+    QVERIFY(!QFile::exists(Path("robot.KLV")));
+    QVERIFY(W->Modified);
+  }
+
+  void formerVariablesJoinTheUserStringsAlreadyThere() {
+    QVERIFY(PutFile(Path("robot.KLX"), "On(A)\r\n"));
+    QVERIFY(PutFile(Path("robot.KLN"), "#define(A,1)\r\n#Define(Speed,3)\r\n"));
+    QVERIFY(PutFile(Path("robot.KLV"), "0\r\n1\r\n2\r\nSpeed\r\nTurn\r\n"));  // short: 5 of 32 lines
+    Open("robot.KLX");
+    QCOMPARE(FileContents(Path("robot.KLN")), QByteArray("#define(A,1)\r\n#Define(Speed,3)\r\n#Define(Turn,4)\r\n"));
+    QCOMPARE(W->EditorText(W->Memo2), QString("#define(A,1)\n#Define(Speed,3)\n#Define(Turn,4)\n"));
+    QVERIFY(!QFile::exists(Path("robot.KLV")));
+  }
+
+  void companionNamesNeverMeanTheProgramFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ends in N") << "robot.KLN";
+    QTest::newRow("ends in C") << "robot.KLC";
+    QTest::newRow("ends in V") << "robot.KLV";
+    QTest::newRow("ends in v") << "robot.klv";
+  }
+  void companionNamesNeverMeanTheProgramFile() {
+    QFETCH(QString, name);
+    QVERIFY(PutFile(Path(name), "On(A)\r\n"));
+    Open(name);
+    QCOMPARE(FileContents(Path(name)), QByteArray("On(A)\r\n"));
+    QCOMPARE(W->EditorText(W->Memo1), QString("On(A)\n"));
+    QCOMPARE(W->EditorText(W->Memo2), QString());
+    W->Save1->trigger();
+    QCOMPARE(FileContents(Path(name)), QByteArray("On(A)\r\n"));
+    QCOMPARE(QDir(Dir->path()).entryList(QDir::Files).size(), name.endsWith("N") ? 1 : 2);
+  }
+
+  void userStringsOfAProgramEndingInNAreRefused() {
+    QVERIFY(PutFile(Path("robot.KLN"), "On(A)\r\n"));
+    Open("robot.KLN");
+    W->Memo2->setPlainText("#define(A,1)");
+    TModalScript script;
+    script.Press(QMessageBox::Ok);
+    W->Save1->trigger();
+    QVERIFY(script.Done());
+    QVERIFY(script.Boxes.value(0).startsWith("Cannot create file " + Path("robot.KLN")));
+    QCOMPARE(FileContents(Path("robot.KLN")), QByteArray("On(A)\r\n"));
+    QVERIFY(W->Modified);
+  }
+
+  void unreadableProgramLeavesTheDocumentUntitled() {
+    const QString path = Path("robot.KLX");
+    QVERIFY(QFile::link("/proc/self/mem", path));  // opens, but every read fails
+    TModalScript script;
+    script.ChooseFile(path).Press(QMessageBox::Ok);
+    W->Open1->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(script.Boxes, QStringList{"Cannot open file " + path});
+    QCOMPARE(W->ProgramFileName, QString());
+    QCOMPARE(W->windowTitle(), TitledCaption);
+    QCOMPARE(W->EditorText(W->Memo1), QString());
+    // Save now asks for a name instead of writing the emptied text over the unread file.
+    TModalScript save;
+    save.CancelFile();
+    W->Save1->trigger();
+    QVERIFY(save.Done());
+    QVERIFY(QFileInfo(path).isSymLink());
+  }
+
+  void readOnlyFormerProgramKeepsItsComments() {
+    QVERIFY(PutFile(Path("robot.KLX"), "On(A)\n"));
+    QVERIFY(PutFile(Path("robot.KLC"), "note\r\n"));
+    QVERIFY(PutFile(Path("robot.KLN"), "#define(A,1)\r\n"));
+    MakeReadOnly(Path("robot.KLX"));
+    TModalScript script;
+    script.ChooseFile(Path("robot.KLX")).Press(QMessageBox::Ok);
+    W->Open1->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(script.Boxes, QStringList{"Cannot create file " + Path("robot.KLX")});
+    QCOMPARE(W->EditorText(W->Memo1), QString("{note}\nOn(A)\n"));
+    QCOMPARE(W->EditorText(W->Memo2), QString());
+    QCOMPARE(FileContents(Path("robot.KLX")), QByteArray("On(A)\n"));
+    QCOMPARE(FileContents(Path("robot.KLC")), QByteArray("note\r\n"));
+  }
+
+  void readOnlyProgramOfThisVersionOpensFully() {
+    QVERIFY(PutFile(Path("robot.KLX"), "On(A)\r\n"));
+    QVERIFY(PutFile(Path("robot.KLN"), "#define(A,1)\r\n"));
+    MakeReadOnly(Path("robot.KLX"));
+    Open("robot.KLX");
+    QCOMPARE(W->EditorText(W->Memo2), QString("#define(A,1)\n"));
+  }
+
+  void failedSavesKeepTheOldFilesAndTheModifiedText() {
+    // The folder of the program file went away.
+    QVERIFY(QDir(Dir->path()).mkdir("sub"));
+    SaveAs("sub/robot.KLX", "On(A)", "");
+    QVERIFY(QDir(Path("sub")).removeRecursively());
+    W->Memo1->setPlainText("On(B)");
+    TModalScript script;
+    script.Press(QMessageBox::Ok);
+    W->Save1->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(script.Boxes, QStringList{"Cannot create file " + Path("sub/robot.KLX")});
+    QVERIFY(W->Modified);
+
+    // A read-only program file, after the overwrite question: the new name is taken over all the same.
+    QVERIFY(PutFile(Path("old.KLX"), "Off(A)\r\n"));
+    MakeReadOnly(Path("old.KLX"));
+    TModalScript again;
+    again.ChooseFile(Path("old.KLX")).Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    W->SaveAs1->trigger();
+    QVERIFY(again.Done());
+    QCOMPARE(again.Boxes.value(1), "Cannot create file " + Path("old.KLX"));
+    QCOMPARE(W->windowTitle(), TitledCaption + Path("old.KLX"));
+    QCOMPARE(FileContents(Path("old.KLX")), QByteArray("Off(A)\r\n"));
+    QVERIFY(!QFile::exists(Path("old.KLN")));
+    QVERIFY(W->Modified);
+  }
+
+  void saveDialogRefusesAFolderThatDoesNotExist() {
+    W->Memo1->setPlainText("On(A)");
+    TModalScript script;
+    script.ChooseFile(Path("gone/robot.KLX")).Press(QMessageBox::Ok).CancelFile();
+    W->SaveAs1->trigger();
+    QVERIFY2(script.Done(), qPrintable(script.Boxes.join(" | ")));
+    QVERIFY(script.Boxes.value(0).endsWith("/gone/robot.KLX\nThe path does not exist."));
+    QCOMPARE(W->ProgramFileName, QString());
+    QVERIFY(!QFileInfo::exists(Path("gone")));
+  }
+
+  void aCharacterTheFileCannotHoldIsNamedAndNothingIsWritten() {
+    SaveAs("robot.KLX", "On(A)", "");
+    W->Memo1->setPlainText(QString("On(A) {") + QChar(0x2192) + "}");
+    TModalScript script;
+    script.Press(QMessageBox::Ok);
+    W->Save1->trigger();
+    QVERIFY(script.Done());
+    QVERIFY(script.Boxes.value(0).contains(QChar(0x2192)));
+    QCOMPARE(FileContents(Path("robot.KLX")), QByteArray("On(A)"));
+    QVERIFY(W->Modified);
+  }
+
+  void newAsksAndDiscardsOnNo() {
+    W->Memo1->setPlainText("On(A)");
+    W->Memo2->setPlainText("#define(A,1)");
+    W->Checker.Program.CommandCount = 2;
+    TModalScript script;
+    script.Press(QMessageBox::No);
+    W->New1->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(script.Boxes, QStringList{"Do you want to save changes?"});
+    QCOMPARE(W->EditorText(W->Memo1), QString());
+    QCOMPARE(W->EditorText(W->Memo2), QString());
+    QCOMPARE(W->windowTitle(), TitledCaption);
+    QVERIFY(!W->Modified);
+    QCOMPARE(W->Checker.Program.CommandCount, 0);
+    QCOMPARE(W->focusWidget(), W->Memo1);
+  }
+
+  void newGoesOnWhenTheSaveAsIsCancelled() {
+    W->Memo1->setPlainText("On(A)");
+    TModalScript script;
+    script.Press(QMessageBox::Yes).CancelFile();
+    W->New1->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(W->EditorText(W->Memo1), QString());
+  }
+
+  void aFailedSaveStopsNewOpenAndClosing() {
+    SaveAs("robot.KLX", "On(A)", "");
+    MakeReadOnly(Path("robot.KLX"));
+    W->Memo1->setPlainText("On(B)");
+    for (QAction* item : {W->New1, W->Open1}) {
+      TModalScript script;
+      script.Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+      item->trigger();
+      QVERIFY(script.Done());
+      QCOMPARE(script.Boxes.value(1), "Cannot create file " + Path("robot.KLX"));
+      QCOMPARE(W->EditorText(W->Memo1), QString("On(B)"));
+    }
+    TModalScript script;
+    script.Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    W->close();
+    QVERIFY(script.Done());
+    QVERIFY(W->isVisible());
+  }
+
+  void openKeepsTheTextWhenItsDialogIsCancelled() {
+    W->Memo1->setPlainText("On(A)");
+    TModalScript script;
+    script.Press(QMessageBox::Yes).CancelFile().CancelFile();
+    W->Open1->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(W->EditorText(W->Memo1), QString("On(A)"));
+  }
+
+  void dialogsProposeTheLastName() {
+    SaveAs("robot.KLX", "On(A)", "");
+    QString proposed;
+    TModalScript script;
+    script.Then([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (!dialog) return false;
+      proposed = dialog->selectedFiles().value(0);
+      dialog->reject();
+      return true;
+    });
+    W->SaveAs1->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(proposed, Path("robot.KLX"));
+  }
+
+ private:
+  QString Path(const QString& name) const { return Dir->filePath(name); }
+
+  void Open(const QString& name) {
+    TModalScript script;
+    script.ChooseFile(Path(name));
+    W->Modified = false;
+    W->Open1->trigger();
+    QVERIFY(script.Done());
+    QVERIFY(script.Boxes.isEmpty());
+  }
+
+  void SaveAs(const QString& name, const QString& source, const QString& strings) {
+    W->Memo1->setPlainText(source);
+    W->Memo2->setPlainText(strings);
+    TModalScript script;
+    script.ChooseFile(Path(name));
+    W->SaveAs1->trigger();
+    QVERIFY(script.Done());
+    W->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(W));
+  }
+
+  std::unique_ptr<QTemporaryDir> Dir;
+  std::unique_ptr<TWindowUnderTest> U;
+  TFormEditProgram* W = nullptr;
+};
+
+QTEST_MAIN(TestProgramFiles)
+#include "tst_program_files.moc"
