@@ -124,12 +124,15 @@ TRichText TFormEditProgram::FormatRichText(QProgressBar* progressBar) {
   RichEdit1Style.CommentColor = CommentColor;
 
   RichEdit1->clear();
+  RichEdit1->document()->setUndoRedoEnabled(false);  // a scratch buffer keeps no history
   RichEdit1->setFont(Memo1->font());
   RichEdit1->document()->setDefaultFont(Memo1->font());
   RichEdit1->setPlainText(rich.Text);
   // An empty range would turn the bar into a busy indicator.
   progressBar->setRange(0, std::max(1, int(rich.Text.size())));
   QTextCursor cursor(RichEdit1->document());
+  // One edit block: the buffer is laid out once at the end, not again at every pending-event pass.
+  cursor.beginEditBlock();
   for (const TRichRun& run : rich.Runs) {
     for (qsizetype p = run.Start; p < run.Start + run.Length; ++p) {
       progressBar->setValue(int(p));
@@ -139,6 +142,7 @@ TRichText TFormEditProgram::FormatRichText(QProgressBar* progressBar) {
     cursor.setPosition(int(run.Start + run.Length), QTextCursor::KeepAnchor);
     cursor.mergeCharFormat(RunFormat(run, RichEdit1Style));
   }
+  cursor.endEditBlock();
   return rich;
 }
 
