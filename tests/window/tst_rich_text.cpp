@@ -280,6 +280,16 @@ class TestRichText : public QObject {
     QVERIFY2(text.contains("SetFwd(Motor_B)") && !text.contains("Off(Motor_C)"), qPrintable(text));
   }
 
+  void theRealWaitKeepsProcessingEvents() {
+    bool ticked = false;
+    QTimer::singleShot(10, [&] { ticked = true; });
+    QElapsedTimer clock;
+    clock.start();
+    TFormEditProgram::WaitProcessingEvents(std::chrono::milliseconds(60));
+    QVERIFY(ticked);
+    QVERIFY(clock.elapsed() >= 59);
+  }
+
  private:
   QString Path(const QString& name) const { return Dir->filePath(name); }
   bool NormalCursor() const {
