@@ -8,13 +8,15 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
-#include "tests/window/window_test_spirit.h"
+#include "tests/support/scripted_spirit.h"
 #include "window/form_edit_program.h"
 
 namespace {
 
 std::unique_ptr<TFormEditProgram> NewWindow() {
-  return std::make_unique<TFormEditProgram>(std::make_unique<TWindowTestSpirit>());
+  auto spirit = std::make_unique<TScriptedSpirit>();
+  spirit->NoTower();
+  return std::make_unique<TFormEditProgram>(std::move(spirit));
 }
 
 void StartToIdleWindow(benchmark::State& state) {

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <cstdio>
 
-#include "tests/window/window_test_spirit.h"
+#include "tests/support/scripted_spirit.h"
 #include "window/form_edit_program.h"
 
 namespace {
@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
   }
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   QApplication app(argc, argv);
-  TFormEditProgram window(std::make_unique<TWindowTestSpirit>());
+  auto spirit = std::make_unique<TScriptedSpirit>();
+  spirit->NoTower();
+  TFormEditProgram window(std::move(spirit));
   window.Beep = [] {};
   window.show();
   window.activateWindow();

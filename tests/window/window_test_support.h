@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the window's Qt tests: a window on the no-tower control with its beeps counted, and
-// modal boxes answered from a timer.
+// Shared by the window's Qt tests: a window on the scripted brick control, with no tower answering
+// unless asked for, its beeps counted, and modal boxes answered from a timer.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "tests/window/window_test_spirit.h"
+#include "tests/support/scripted_spirit.h"
 #include "window/form_edit_program.h"
 
 // Runs answer on the first modal window of kind T that opens within 3 s (polled every 10 ms).
@@ -30,13 +30,15 @@ void AnswerModal(std::function<void(T*)> answer) {
 }
 
 struct TWindowUnderTest {
-  TWindowTestSpirit* Spirit = nullptr;  // owned by the window
+  TScriptedSpirit* Spirit = nullptr;  // owned by the window
   std::unique_ptr<TFormEditProgram> Window;
   int Beeps = 0;
 
+  // Without answering no port opens, so no serial port is ever touched; with it, tower and brick
+  // answer every call.
   explicit TWindowUnderTest(bool answering = false) {
-    auto spirit = std::make_unique<TWindowTestSpirit>();
-    spirit->Answering = answering;
+    auto spirit = std::make_unique<TScriptedSpirit>();
+    if (!answering) spirit->NoTower();
     Spirit = spirit.get();
     Window = std::make_unique<TFormEditProgram>(std::move(spirit));
     Window->Beep = [this] { ++Beeps; };
