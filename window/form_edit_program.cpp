@@ -177,8 +177,13 @@ void BuildIndicatorPanel(TFormEditProgram& w, QWidget* client) {
   Paint(w.Label5, QPalette::Window, Olive);
   w.Image1 = Place<QLabel>(w.Panel1, 41, 188, 17, 16);
   w.Image1->setPixmap(PencilPicture());
-  // Captions keep their own pointer while the working controls around them show the hourglass.
-  for (QLabel* caption : {w.Label2, w.Label3, w.Label4, w.Label5, w.Image1}) caption->setCursor(Qt::ArrowCursor);
+}
+
+// Captions and pictures, of the link panels too, keep their own pointer while the working controls
+// around them show the hourglass; a caption would otherwise take the hourglass of its panel.
+void KeepCaptionPointers(TFormEditProgram& w) {
+  for (QLabel* caption : w.findChildren<QLabel*>())
+    if (!caption->testAttribute(Qt::WA_SetCursor)) caption->setCursor(Qt::ArrowCursor);
 }
 
 }  // namespace
@@ -190,6 +195,7 @@ TFormEditProgram::TFormEditProgram(std::unique_ptr<TSpirit> spirit, QWidget* par
   BuildLinkTestPanel();
   BuildPollPanel();
   BuildMenus();
+  KeepCaptionPointers(*this);
   Guarded([this] { FormCreate(); });
   Memo1->setFocus();
 }

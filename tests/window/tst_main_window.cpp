@@ -57,9 +57,8 @@ class TestMainWindow : public QObject {
       shown = box->text();
       box->accept();
     });
-    auto spirit = std::make_unique<TWindowTestSpirit>();
-    spirit->Answering = true;
-    spirit->RaiseOn = "PBTxPower";
+    auto spirit = std::make_unique<TScriptedSpirit>();
+    spirit->RaiseOn("PBTxPower", "Tower not responding");
     TFormEditProgram window(std::move(spirit));
     QCOMPARE(shown, QString("Tower not responding"));
     QVERIFY(!window.CheckBox3->isChecked());
@@ -220,13 +219,16 @@ class TestMainWindow : public QObject {
 
   void busyCursorCoversTheWorkingControlsOnly() {
     QVERIFY(U->Show());
+    const Qt::CursorShape resultPointer = W->EditResult->cursor().shape();
     W->SetBusyCursor(TFormEditProgram::crHourGlass);
     const QList<QWidget*> busy = {W, W->ButtonCommand, W->CheckBox3, W->Panel1, W->SpeedButtonPoll,
                                   W->Memo1->viewport(), W->Memo2->viewport(), W->ListBox1->viewport(),
                                   W->ComboBoxCommands->lineEdit()};
     for (QWidget* target : busy)
       QCOMPARE(target->cursor().shape(), Qt::WaitCursor);
-    QCOMPARE(W->Label5->cursor().shape(), Qt::ArrowCursor);
+    // Captions and pictures, those of the hidden link panels included, and the result field keep theirs.
+    for (QLabel* caption : W->findChildren<QLabel*>()) QCOMPARE(caption->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(W->EditResult->cursor().shape(), resultPointer);
     QCOMPARE(W->menuBar()->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(W->Hedit->cursor().shape(), Qt::IBeamCursor);
     QVERIFY(W->Memo1->isEnabled() && W->ButtonCommand->isEnabled());
