@@ -1,12 +1,17 @@
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <iterator>
 
 #include "window/about.h"
@@ -121,11 +126,64 @@ void TFormEditProgram::Paste1Click() {
   if (QPlainTextEdit* editor = FocusedEditor()) editor->paste();
 }
 
-// The font lasts for the run and is the base font of printing and export; Memo2 keeps Arial 15 px.
+namespace {
+
+// The colours a font can take, as the classic font dialog offers them.
+struct TFontColour {
+  const char* Name;
+  QRgb Value;
+};
+constexpr TFontColour FontColours[] = {
+    {"Black", 0x000000}, {"Maroon", 0x800000}, {"Green", 0x008000}, {"Olive", 0x808000},
+    {"Navy", 0x000080},  {"Purple", 0x800080}, {"Teal", 0x008080},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0xFF0000},   {"Lime", 0x00FF00},  {"Yellow", 0xFFFF00},
+    {"Blue", 0x0000FF},  {"Fuchsia", 0xFF00FF}, {"Aqua", 0x00FFFF}, {"White", 0xFFFFFF},
+};
+
+// Qt's font dialog has no colour of its own: a "Color" list joins its effects (strikeout,
+// underline), or stands below the dialog's other parts where there is no such group.
+QComboBox* AddColourChoice(QFontDialog& dialog, const QColor& current) {
+  auto* colours = new QComboBox(&dialog);
+  colours->setObjectName("FontColor");
+  for (const TFontColour& colour : FontColours) colours->addItem(colour.Name, QColor(colour.Value));
+  int row = colours->findData(current);
+  if (row < 0) {
+    colours->addItem(current.name(), current);  // a colour of no name stays as it is
+    row = colours->count() - 1;
+  }
+  colours->setCurrentIndex(row);
+  auto* caption = new QLabel("Color:", &dialog);
+  caption->setBuddy(colours);
+  for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+    auto* effects = qobject_cast<QVBoxLayout*>(group->layout());
+    if (!effects || !group->findChild<QCheckBox*>()) continue;
+    caption->setParent(group);
+    colours->setParent(group);
+    effects->addWidget(caption);
+    effects->addWidget(colours);
+    return colours;
+  }
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    const int last = grid->rowCount();
+    grid->addWidget(caption, last, 0);
+    grid->addWidget(colours, last, 1);
+  }
+  return colours;
+}
+
+}  // namespace
+
+// The font (face, size, colour, style) lasts for the run and is the base font of printing and
+// export; Memo2 keeps black Arial 15 px.
 void TFormEditProgram::Font1Click() {
-  bool chosen = false;
-  QFont font = QFontDialog::getFont(&chosen, Memo1->font(), this, QString(), QFontDialog::DontUseNativeDialog);
-  if (chosen) Memo1->setFont(font);
+  QFontDialog dialog(Memo1->font(), this);
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  QComboBox* colours = AddColourChoice(dialog, Memo1->palette().color(QPalette::Text));
+  if (dialog.exec() != QDialog::Accepted) return;
+  Memo1->setFont(dialog.selectedFont());
+  QPalette palette = Memo1->palette();
+  palette.setColor(QPalette::Text, colours->currentData().value<QColor>());
+  Memo1->setPalette(palette);
 }
 
 void TFormEditProgram::Commentcolor1Click() {

@@ -177,26 +177,40 @@ class TestEditingAids : public QObject {
   }
 
   void fontChangesMemo1Only() {
-    AnswerModal<QFontDialog>([](QFontDialog* dialog) {
+    QString offeredColour;
+    AnswerModal<QFontDialog>([&](QFontDialog* dialog) {
       QFont chosen("Liberation Mono");
       chosen.setPointSize(20);
       chosen.setItalic(true);
       dialog->setCurrentFont(chosen);
+      auto* colours = dialog->findChild<QComboBox*>("FontColor");
+      QVERIFY(colours && colours->isVisible());
+      offeredColour = colours->currentText();
+      colours->setCurrentText("Navy");
       dialog->accept();
     });
     W->Font1->trigger();
+    QCOMPARE(offeredColour, QString("Black"));
     QCOMPARE(W->Memo1->font().pointSize(), 20);
     QVERIFY(W->Memo1->font().italic());
+    QCOMPARE(W->Memo1->palette().color(QPalette::Text), QColor(0, 0, 128));
     QCOMPARE(W->Memo2->font().pixelSize(), 15);
     QVERIFY(!W->Memo2->font().italic());
+    QCOMPARE(W->Memo2->palette().color(QPalette::Text), QColor(Qt::black));
+    QVERIFY(!W->Modified);
 
     QFont before = W->Memo1->font();
-    AnswerModal<QFontDialog>([](QFontDialog* dialog) {
+    AnswerModal<QFontDialog>([&](QFontDialog* dialog) {
+      auto* colours = dialog->findChild<QComboBox*>("FontColor");
+      offeredColour = colours ? colours->currentText() : QString();
+      if (colours) colours->setCurrentText("Red");
       dialog->setCurrentFont(QFont("Liberation Serif", 8));
       dialog->reject();
     });
     W->Font1->trigger();
+    QCOMPARE(offeredColour, QString("Navy"));
     QCOMPARE(W->Memo1->font(), before);
+    QCOMPARE(W->Memo1->palette().color(QPalette::Text), QColor(0, 0, 128));
   }
 
   void commentColourStartsRedAndKeepsTheLastChoice() {
