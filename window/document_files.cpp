@@ -32,6 +32,16 @@ QString WholeCharacters(const QString& characters) {
   return whole;
 }
 
+// A folder that takes no new file still lets its writable files be saved, as the user expects;
+// only such a file is written over in place, without a copy beside it.
+QString WriteInPlace(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return CannotCreate(path);
+  const bool written = file.write(bytes) == bytes.size() && file.flush();
+  file.close();
+  return written && file.error() == QFileDevice::NoError ? QString() : CannotCreate(path);
+}
+
 bool IsDecimalDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool IsHexDigit(QChar c) { return IsDecimalDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
@@ -90,7 +100,7 @@ QString ReadLinesFile(const QString& path, QStringList& lines) {
 QString WriteWholeFile(const QString& path, const QByteArray& bytes) {
   if (path.isEmpty() || IsReadOnly(path)) return CannotCreate(path);
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return CannotCreate(path);
+  if (!file.open(QIODevice::WriteOnly)) return WriteInPlace(path, bytes);
   // Without a commit the file written beside is discarded and the old one stays.
   if (file.write(bytes) != bytes.size()) return CannotCreate(path);
   return file.commit() ? QString() : CannotCreate(path);
@@ -113,6 +123,12 @@ QStringList FormerCommentBlock(const QStringList& commentLines) {
   block.first().prepend(u'{');
   block.last().append(u'}');
   return block;
+}
+
+QStringList SourceWithFormerComments(const QStringList& commentLines, const QStringList& program) {
+  const QStringList block = FormerCommentBlock(commentLines);
+  if (program.mid(0, block.size()) == block) return program;
+  return block + program;
 }
 
 bool IsWholeNumber(const QString& line) {

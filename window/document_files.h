@@ -34,8 +34,9 @@ QString EditorTextOfLines(const QStringList& lines);
 QString ReadLinesFile(const QString& path, QStringList& lines);
 
 // Writes a whole file beside the old one and then puts it in its place, so that a failure at any
-// point keeps the previous version. A file without any write permission counts as read-only and
-// is not replaced. On failure "Cannot create file <path>".
+// point keeps the previous version. In a folder that takes no new files, a writable file is
+// written over in place instead. A file without any write permission counts as read-only and is
+// not replaced. On failure "Cannot create file <path>".
 QString WriteWholeFile(const QString& path, const QByteArray& bytes);
 
 // Writes an editor's text as a program file. A character the file cannot hold is not dropped:
@@ -44,6 +45,10 @@ QString WriteTextFile(const QString& path, const QString& editorText);
 
 // The former comment companion as one comment block: "{" before the first line, "}" after the last.
 QStringList FormerCommentBlock(const QStringList& commentLines);
+
+// The source of a former-format program: the comment block on top, then the program lines. A block
+// already on top (from an open whose companion could not be deleted) is not added a second time.
+QStringList SourceWithFormerComments(const QStringList& commentLines, const QStringList& program);
 
 // A line of the former variable-name companion that marks a variable without a name: optional
 // leading blanks, an optional sign, then decimal digits or "$" and hexadecimal digits, nothing after,

@@ -43,6 +43,7 @@ class TFileDialog : public QFileDialog {
 QString TFormEditProgram::RunFileDialog(const TFileDialogSetup& setup, QString& lastChosen) {
   TFileDialog dialog(this);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(setup.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(setup.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setNameFilter(setup.Filter);
@@ -151,10 +152,13 @@ void TFormEditProgram::OpenProgram(const QString& path) {
     return;
   }
   Load(Memo4, EditorTextOfLines(program));
-  if (!OpenSource(path, program)) return;
+  // The companions are named at once, so that after any failure below a Save writes the user
+  // strings beside this program and never beside the one open before.
   OldVariablesFileName = CompanionFileName(path, OldVariablesLetter);
   UserStringsFileName = CompanionFileName(path, UserStringsLetter);
-  if (!ConvertFormerVariables()) return;
+  // A program file that could not be rewritten is not converted further, but its user strings are
+  // still loaded: a later Save would otherwise put the emptied Memo2 over them.
+  if (OpenSource(path, program) && !ConvertFormerVariables()) return;
   LoadUserStrings();
 }
 
@@ -181,7 +185,7 @@ bool TFormEditProgram::OpenSource(const QString& path, const QStringList& progra
   } else {
     Memo1->setFocus();
   }
-  const QString source = EditorTextOfLines(FormerCommentBlock(comments) + program);
+  const QString source = EditorTextOfLines(SourceWithFormerComments(comments, program));
   Load(Memo1, source);
   if (QString error = RewriteProgramFile(path, source); !error.isEmpty()) {
     ShowFileError(error);
@@ -204,16 +208,18 @@ QString TFormEditProgram::RewriteProgramFile(const QString& path, const QString&
 }
 
 // The former variable names become "#Define(" lines after the user strings already there, and
-// the companion goes only once they are safe in the user-string file.
+// the companion goes only once they are safe in the user-string file. False when the open goes no
+// further: Memo2 then holds the user strings already, or they cannot be read.
 bool TFormEditProgram::ConvertFormerVariables() {
   if (CompanionIsProgramFile(ProgramFileName, OldVariablesLetter) ||
       CompanionIsProgramFile(ProgramFileName, UserStringsLetter) || !QFileInfo::exists(OldVariablesFileName))
     return true;
   Modified = true;
   QStringList names;
+  // An unreadable companion stays for a later open; the user strings are loaded as they are.
   if (QString error = ReadLinesFile(OldVariablesFileName, names); !error.isEmpty()) {
     ShowFileError(error);
-    return false;
+    return true;
   }
   XVariableNames->clear();
   XVariableNames->addItems(names);

@@ -143,6 +143,18 @@ TEST(FormerComments, BecomeOneCommentBlock) {
   EXPECT_EQ(FormerCommentBlock({"a", "", "c"}), (QStringList{"{a", "", "c}"}));
 }
 
+TEST(FormerComments, GoOnTopOfTheProgramOnce) {
+  struct { QStringList comments, program, source; } cases[] = {
+      {{"note"}, {"On(A)"}, {"{note}", "On(A)"}},
+      {{"note"}, {"{note}", "On(A)"}, {"{note}", "On(A)"}},
+      {{"a", "b"}, {"{a", "b}", "On(A)"}, {"{a", "b}", "On(A)"}},
+      {{"a", "b"}, {"{a", "c}", "On(A)"}, {"{a", "b}", "{a", "c}", "On(A)"}},
+      {{"note"}, {}, {"{note}"}},
+      {{}, {"On(A)"}, {"On(A)"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SourceWithFormerComments(c.comments, c.program), c.source) << c.program.join('|').toStdString();
+}
+
 TEST(FormerVariables, WholeNumbersMarkVariablesWithoutAName) {
   struct { const char* line; bool number; } cases[] = {
       {"5", true},           {" 5", true},          {"   -12", true},      {"+7", true},

@@ -2,6 +2,7 @@
 // the conversion of former-format programs, and every failure with nothing lost.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -33,6 +34,8 @@ class TestProgramFiles : public QObject {
     QVERIFY(U->Show());
   }
   void cleanup() {
+    if (!LockedFolder.isEmpty()) UnlockFolder(LockedFolder);
+    LockedFolder.clear();
     W = nullptr;
     U.reset();
     Dir.reset();
@@ -190,9 +193,69 @@ class TestProgramFiles : public QObject {
     QVERIFY(script.Done());
     QCOMPARE(script.Boxes, QStringList{"Cannot create file " + Path("robot.KLX")});
     QCOMPARE(W->EditorText(W->Memo1), QString("{note}\nOn(A)\n"));
-    QCOMPARE(W->EditorText(W->Memo2), QString());
+    QCOMPARE(W->EditorText(W->Memo2), QString("#define(A,1)\n"));
     QCOMPARE(FileContents(Path("robot.KLX")), QByteArray("On(A)\n"));
     QCOMPARE(FileContents(Path("robot.KLC")), QByteArray("note\r\n"));
+  }
+
+  // After an open that stopped half-way, a Save (once the file is writable again) writes every
+  // user string back where it came from, and nothing beside the program open before.
+  void aHalfOpenedProgramKeepsItsUserStrings_data() {
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<QString>("companion");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("read-only former program") << QByteArray("On(B)\r\n") << "robot.KLC" << true << "Cannot create file robot.KLX";
+    QTest::newRow("read-only with lone LF") << QByteArray("On(B)\n") << "" << true << "Cannot create file robot.KLX";
+    QTest::newRow("variable names a folder") << QByteArray("On(B)\r\n") << "robot.KLV/" << false << "Cannot open file robot.KLV";
+  }
+  void aHalfOpenedProgramKeepsItsUserStrings() {
+    QFETCH(QByteArray, program);
+    QFETCH(QString, companion);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, error);
+    SaveAs("first.KLX", "On(A)", "#define(A,1)");
+    QVERIFY(PutFile(Path("robot.KLX"), program));
+    QVERIFY(PutFile(Path("robot.KLN"), "#define(B,2)\r\n"));
+    if (companion.endsWith('/')) QVERIFY(QDir(Dir->path()).mkdir(companion.chopped(1)));
+    else if (!companion.isEmpty()) QVERIFY(PutFile(Path(companion), "note\r\n"));
+    if (readOnly) MakeReadOnly(Path("robot.KLX"));
+    TModalScript script;
+    script.ChooseFile(Path("robot.KLX")).Press(QMessageBox::Ok);
+    W->Open1->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(script.Boxes, QStringList{error.replace("robot.", Path("robot."))});
+    QCOMPARE(W->EditorText(W->Memo2), QString("#define(B,2)\n"));
+    QCOMPARE(W->UserStringsFileName, Path("robot.KLN"));
+
+    QFile::setPermissions(Path("robot.KLX"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    W->Save1->trigger();
+    QCOMPARE(FileContents(Path("robot.KLN")), QByteArray("#define(B,2)\r\n"));
+    QCOMPARE(FileContents(Path("first.KLN")), QByteArray("#define(A,1)"));
+  }
+
+  // Files that stay writable in a folder that takes no new file are still saved, and a comment
+  // companion that cannot be deleted there does not put its block on top a second time.
+  void aFolderThatTakesNoNewFiles() {
+    QVERIFY(QDir(Dir->path()).mkdir("locked"));
+    QVERIFY(PutFile(Path("locked/robot.KLX"), "On(A)\n"));
+    QVERIFY(PutFile(Path("locked/robot.KLC"), "note\r\n"));
+    QVERIFY(PutFile(Path("locked/robot.KLN"), ""));
+    LockedFolder = Path("locked");
+    if (!LockFolder(LockedFolder)) QSKIP("this folder cannot be made to refuse new files here");
+    Open("locked/robot.KLX");
+    QCOMPARE(FileContents(Path("locked/robot.KLX")), QByteArray("{note}\r\nOn(A)\r\n"));
+    QVERIFY(QFile::exists(Path("locked/robot.KLC")));
+    Open("locked/robot.KLX");
+    QCOMPARE(W->EditorText(W->Memo1), QString("{note}\nOn(A)\n"));
+    W->Memo1->setPlainText("{note}\nOn(A)\nOff(A)");
+    W->Memo2->setPlainText("#define(A,1)");
+    TModalScript script;
+    W->Save1->trigger();
+    QVERIFY2(script.Boxes.isEmpty(), qPrintable(script.Boxes.join(" | ")));
+    QCOMPARE(FileContents(Path("locked/robot.KLX")), QByteArray("{note}\r\nOn(A)\r\nOff(A)"));
+    QCOMPARE(FileContents(Path("locked/robot.KLN")), QByteArray("#define(A,1)"));
+    QVERIFY(!W->Modified);
   }
 
   void readOnlyProgramOfThisVersionOpensFully() {
@@ -307,6 +370,45 @@ class TestProgramFiles : public QObject {
     QCOMPARE(W->EditorText(W->Memo1), QString("On(A)"));
   }
 
+  void fileDialogsShowTheirFilterAndAddTheirExtension_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("open") << "Open1" << "*.KLX (KLX-Analyzer Files)" << "KLX" << false;
+    QTest::newRow("save as") << "SaveAs1" << "*.KLX (Quorvex files)" << "KLX" << true;
+    QTest::newRow("rich text") << "SaveAsrtffile1" << "*.rtf (rich text files)" << "rtf" << true;
+  }
+  void fileDialogsShowTheirFilterAndAddTheirExtension() {
+    QFETCH(QString, item);
+    QFETCH(QString, filter);
+    QFETCH(QString, extension);
+    QFETCH(bool, saving);
+    QStringList shown;
+    QString suffix;
+    bool save = false, anyFile = false, confirms = false;
+    TModalScript script;
+    script.Then([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (!dialog) return false;
+      if (auto* types = dialog->findChild<QComboBox*>("fileTypeCombo"))
+        for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+      suffix = dialog->defaultSuffix();
+      save = dialog->acceptMode() == QFileDialog::AcceptSave;
+      anyFile = dialog->fileMode() == QFileDialog::AnyFile;
+      confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+      dialog->reject();
+      return true;
+    });
+    (item == "Open1" ? W->Open1 : item == "SaveAs1" ? W->SaveAs1 : W->SaveAsrtffile1)->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(shown, QStringList{filter});
+    QCOMPARE(suffix, extension);
+    QCOMPARE(save, saving);
+    QCOMPARE(anyFile, saving);  // an open dialog takes only a file that exists
+    QVERIFY(confirms);
+  }
+
   void dialogsProposeTheLastName() {
     SaveAs("robot.KLX", "On(A)", "");
     QString proposed;
@@ -349,6 +451,7 @@ class TestProgramFiles : public QObject {
   std::unique_ptr<QTemporaryDir> Dir;
   std::unique_ptr<TWindowUnderTest> U;
   TFormEditProgram* W = nullptr;
+  QString LockedFolder;  // a folder made to refuse new files, unlocked after each test
 };
 
 QTEST_MAIN(TestProgramFiles)
