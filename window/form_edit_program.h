@@ -306,9 +306,10 @@ class TFormEditProgram : public QMainWindow {
   void ShowLinkResult(QLabel* label, const QString& text, bool passed);
   bool TryPort(int16_t port);
   bool CheckTowerAndRcx();
+  void PauseWatchdog();  // Timer1 and a pending re-arm stopped while a send or poll holds the link
   void PickRange(int16_t range, QRadioButton* other);
   void StopAutopoll();
-  int16_t PollOnce();
+  bool PollOnce();
   void RefuseBadField(QLineEdit* field, const QString& warning);
   bool PollRunning = false;  // a Poll call is under way: a tick that falls due meanwhile is dropped
   int SendRun = 0;           // counts sends: a send started inside a call of an earlier one ends that one

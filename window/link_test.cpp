@@ -105,6 +105,13 @@ void TFormEditProgram::ShowLinkResult(QLabel* label, const QString& text, bool p
 
 void TFormEditProgram::Timer1Timer() { CheckBox3->setChecked(TestLink()); }
 
+// A send or poll holds the link: the watchdog sleeps, and a re-arm still pending from the action
+// before must not wake it in the middle of this one.
+void TFormEditProgram::PauseWatchdog() {
+  Timer1.stop();
+  Timer2.stop();
+}
+
 // Re-arms the watchdog once, a full period after a send or poll ended.
 void TFormEditProgram::Timer2Timer() {
   Timer2.stop();

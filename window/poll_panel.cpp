@@ -80,11 +80,20 @@ bool TFormEditProgram::PollSelectionValid() {
   return true;
 }
 
-// One Poll call; a tick of the autopoll that falls due meanwhile finds PollRunning set.
-int16_t TFormEditProgram::PollOnce() {
+// One Poll call, its value shown and "OnLine" ticked; false when the call raised an error. A tick
+// of the autopoll that falls due meanwhile finds PollRunning set.
+bool TFormEditProgram::PollOnce() {
   PollRunning = true;
   TOnExit done([this] { PollRunning = false; });
-  return Spirit1->Poll(static_cast<int16_t>(PollSource), static_cast<int16_t>(PollNumber));
+  int16_t value = 0;
+  try {
+    value = Spirit1->Poll(static_cast<int16_t>(PollSource), static_cast<int16_t>(PollNumber));
+  } catch (const TSpiritError&) {
+    return false;
+  }
+  EditResult->setText(QString::number(value));
+  CheckBox3->setChecked(true);
+  return true;
 }
 
 void TFormEditProgram::ButtonPollOnceClick() {
@@ -93,7 +102,7 @@ void TFormEditProgram::ButtonPollOnceClick() {
     return;
   }
   SetBusyCursor(crHourGlass);
-  Timer1.stop();
+  PauseWatchdog();
   LinkBusy = true;
   TOnExit closing([this] {
     SetBusyCursor(crDefault);
@@ -101,15 +110,7 @@ void TFormEditProgram::ButtonPollOnceClick() {
     Timer2.start();
   });
   EditResult->clear();
-  if (!PollSelectionValid()) return;
-  bool failed = false;
-  try {
-    EditResult->setText(QString::number(PollOnce()));
-    CheckBox3->setChecked(true);
-  } catch (const TSpiritError&) {
-    failed = true;
-  }
-  if (!failed) return;
+  if (!PollSelectionValid() || PollOnce()) return;
   LinkWarningBox("Communication problem");
   LinkBusy = false;
   CheckBox3->setChecked(false);
@@ -131,7 +132,7 @@ void TFormEditProgram::ButtonAutoPollClick() {
     LinkErrorDialog("communication problem");
     return;
   }
-  Timer1.stop();
+  PauseWatchdog();
   LinkBusy = true;
   LabelAutopoll->show();
   Autopolling = true;
@@ -155,14 +156,7 @@ void TFormEditProgram::StopAutopoll() {
 
 void TFormEditProgram::Timer3Timer() {
   if (!Autopolling || PollRunning) return;  // dropped, not queued
-  bool failed = false;
-  try {
-    EditResult->setText(QString::number(PollOnce()));
-    CheckBox3->setChecked(true);
-  } catch (const TSpiritError&) {
-    failed = true;
-  }
-  if (!failed) return;
+  if (PollOnce()) return;
   Timer3.stop();
   LinkWarningBox("Communication problem");
   StopAutopoll();

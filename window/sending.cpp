@@ -23,7 +23,7 @@ void TFormEditProgram::Download1Click() {
     LinkErrorDialog("RCX not online");
     return;
   }
-  Timer1.stop();
+  PauseWatchdog();
   SetBusyCursor(crHourGlass);
   if (!CheckBox1->isChecked()) {
     LinkErrorDialog("First check and compile");
@@ -34,11 +34,13 @@ void TFormEditProgram::Download1Click() {
   CheckBox3->setChecked(true);
 
   // A download-done event may arrive inside any call. A transfer error sets StopSending; a send
-  // started inside a call (while the error box was open) takes over, and this one must not go on.
+  // started inside a call (while the error box was open) takes over, and this one must not go on
+  // nor overwrite the "Downloaded" that the later send left.
   const int run = ++SendRun;
   const TCommandList& program = Checker.Program;
   for (int i = 0; i < std::clamp(program.CommandCount, 0, MaxCommandRecords); ++i) {
-    if (StopSending || run != SendRun) {
+    if (run != SendRun) return;
+    if (StopSending) {
       CheckBox2->setChecked(false);
       return;
     }

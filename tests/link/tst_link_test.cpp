@@ -199,6 +199,31 @@ class TestLinkTest : public QObject {
     QVERIFY(w->Timer1.remainingTime() > 299000);  // a full period from the re-arm
   }
 
+  // An action started within 5000 ms of the last one's end finds the re-arm still pending; it must
+  // not wake the watchdog in the middle of the action (an autopoll may run for hours).
+  void aPendingReArmIsCancelledWhileASendOrPollRuns() {
+    const struct {
+      const char* name;
+      std::function<void(TLinkWindow&)> start;
+    } entries[] = {
+        {"send", [](TLinkWindow& w) { w->Download1->trigger(); }},
+        {"poll once", [](TLinkWindow& w) { w->ButtonPollOnce->click(); }},
+        {"autopoll", [](TLinkWindow& w) { w->ButtonAutoPoll->click(); w->Timer3Timer(); }},
+    };
+    for (const auto& entry : entries) {
+      TLinkWindow w;
+      w.Program({Record(11, {0, 5})});  // the send polls too: Poll is the call made while each action runs
+      ChoosePoll(w, "0-Variable", "5");
+      w->Timer2.start();
+      bool watchdogAsleep = false;
+      w.Spirit->When("Poll", [&] { watchdogAsleep = !w->Timer1.isActive() && !w->Timer2.isActive(); });
+      entry.start(w);
+      QVERIFY2(w.Spirit->CountOf("Poll") == 1, entry.name);
+      QVERIFY2(watchdogAsleep, entry.name);
+      QVERIFY2(w.Boxes.isEmpty(), entry.name);
+    }
+  }
+
   void theReArmTimerFiresOnceByItself() {
     TLinkWindow w;
     w->Timer1.stop();

@@ -129,15 +129,20 @@ class TestSending : public QObject {
   }
 
   // The error box opens inside a call of the send; a send started from it runs whole, and the
-  // first send must not carry on with its remaining records afterwards.
+  // first send must not carry on with its remaining records afterwards, nor overwrite the
+  // "Downloaded" of the send that took over.
   void aSendStartedInsideTheErrorBoxEndsTheEarlierSend() {
-    TLinkWindow w([](TScriptedSpirit& s) { s.DownloadDoneOn("Endoftask", 1, 0, 1); });
+    TLinkWindow w([](TScriptedSpirit& s) {
+      s.DownloadDoneOn("Endoftask", 1, 0, 1);
+      s.DownloadDoneOn("Endoftask", 0, 0, 2);
+    });
     w.Program({Record(28, {0}), Record(56), Record(30, {0})});
     w.WhileBoxOpen = [&w](const QString&) { w->Download1->trigger(); };
     w->Download1->trigger();
     QCOMPARE(w.Spirit->CountOf("StartTask"), 1);
     QCOMPARE(w.Spirit->CountOf("Endoftask"), 2);
     QCOMPARE(w.Boxes, QStringList{"error: An error occured while transmitting task 0"});
+    QVERIFY(w->CheckBox2->isChecked());
     VerifyClosed(w);
   }
 };
