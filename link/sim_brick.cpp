@@ -26,6 +26,7 @@ void TSimBrick::Receive(const uint8_t* data, size_t size) {
     ++BytesIn;
     const TSimTime arrived = Pacing ? std::max(Now(), InputFree) + kByteTime : Now();
     InputFree = arrived;
+    if ((Pacing ? arrived - kByteTime : arrived) < BrickSendsUntil) ++Collisions;
     if (!Faults.NoEcho) {
       Schedule(arrived, Faults.GarbledEcho ? static_cast<uint8_t>(data[i] ^ kGarble) : data[i]);
       OutputFree = std::max(OutputFree, arrived);
@@ -68,6 +69,7 @@ void TSimBrick::SendFrame(const TBytes& body, TSimTime at) {
       OutputFree = due;
     }
     Schedule(due, byte);
+    BrickSendsUntil = std::max(BrickSendsUntil, due);
   }
 }
 

@@ -60,6 +60,7 @@ class TSimBrick {
   int Repeats = 0;               // requests answered again without being carried out
   size_t BytesIn = 0;            // host bytes that reached the tower
   size_t BytesOut = 0;           // reply and message bytes put on the wire for the host
+  int Collisions = 0;            // host bytes that started while the brick was still sending (half duplex)
   TSimTime WireTime() const { return kByteTime * static_cast<long>(BytesIn + BytesOut); }
   // Each request heard and the reply body sent for it (empty: no reply), for logs.
   std::function<void(const TBytes& request, const TBytes& reply)> OnExchange;
@@ -76,4 +77,5 @@ class TSimBrick {
   TBytes LastReply;                         // its reply body, sent again for a repeat
   TSimTime InputFree{0};                    // pacing: when the host's next byte can start
   TSimTime OutputFree{0};                   // pacing: when the tower's next byte can start
+  TSimTime BrickSendsUntil{0};              // end of the last frame the brick put on the air
 };

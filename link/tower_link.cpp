@@ -164,6 +164,7 @@ bool TTowerLink::EchoesExactly(TBytes body) {
   TBytes heard;
   const Clock::time_point deadline = Clock::now() + WireTime(packet.size()) + kEchoSlack;
   if (!ReadUntil(heard, deadline, [&](const TBytes& data) { return data.size() >= packet.size(); })) return false;
+  if (!heard.empty() && !LetAnswerPass(packet, body, heard)) return false;
   if (StartsWith(heard, packet)) {
     LastDiagnostic.clear();
     return true;
@@ -172,6 +173,21 @@ bool TTowerLink::EchoesExactly(TBytes body) {
                                  : QStringLiteral("The tower's echo on %1 came back garbled: IR disturbed, "
                                                   "or a weak tower battery.").arg(DevicePath);
   return false;
+}
+
+// A brick that understood the packet answers it. The IR link carries one side at a time, so the
+// answer is awaited (briefly, when none comes) before the next request may go out over it.
+bool TTowerLink::LetAnswerPass(const TBytes& packet, const TBytes& body, TBytes& heard) {
+  const RcxFrame::TReplyLength length = RcxFrame::ReplyLengthFor(body);
+  if (!length.Answered) return true;
+  const auto answered = [&](const TBytes& data) {
+    const size_t skip = StartsWith(data, packet) ? packet.size() : 0;
+    return RcxFrame::ScanReply(data.data() + skip, data.size() - skip, body).Found;
+  };
+  if (answered(heard)) return true;
+  const Clock::time_point deadline =
+      Clock::now() + WireTime(RcxFrame::PacketSize(1 + length.Payload)) + kEchoSlack;
+  return ReadUntil(heard, deadline, answered);
 }
 
 bool TTowerLink::Attempt(const TBytes& packet, const TBytes& body, TDuration replyTimeout, TAttempt& result) {

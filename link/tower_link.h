@@ -56,7 +56,8 @@ class TTowerLink {
 
   // The wake-up exchange: a lone FF, then the raw probe 10 FE 10 FE until it comes back unchanged.
   bool WakeUp(TDuration budget = kCablingBudget);
-  // Sends one framed packet (toggled like any request) and compares its echo byte for byte.
+  // Sends one framed packet (toggled like any request) and compares its echo byte for byte; a
+  // brick's answer to it is read too, so that it does not meet the next request on the air.
   bool EchoesExactly(TBytes body);
   // A request and its reply; every attempt sends the same bytes, so a brick that got an earlier
   // copy answers again without carrying it out twice.
@@ -79,6 +80,7 @@ class TTowerLink {
   template <typename TEnough>
   bool ReadUntil(TBytes& into, std::chrono::steady_clock::time_point deadline, TEnough enough);
   bool Attempt(const TBytes& packet, const TBytes& body, TDuration replyTimeout, TAttempt& result);
+  bool LetAnswerPass(const TBytes& packet, const TBytes& body, TBytes& heard);
   void WakeIfIdle();
   void Flush();
   bool CheckLost();

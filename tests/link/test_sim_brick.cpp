@@ -450,4 +450,18 @@ TEST(SimBrickPacing, BytesTakeTheirWireTime) {
   EXPECT_EQ(brick.WireTime(), TSimBrick::kByteTime * 14);
 }
 
+// The IR link carries one side at a time: a host byte that starts while the brick's reply is
+// still on the air is counted; one that waits for the reply's end is not.
+TEST(SimBrickPacing, HostTalkingOverTheReplyIsCounted) {
+  TSimBrick brick;
+  brick.Pacing = true;
+  brick.Receive(EncodePacket({0x10}));
+  brick.Advance(TSimBrick::kByteTime * 10);  // echo done, reply under way
+  brick.Receive(TBytes{0xFF});
+  EXPECT_EQ(brick.Collisions, 1);
+  brick.Advance(TSimBrick::kByteTime * 10);
+  brick.Receive(TBytes{0xFF});
+  EXPECT_EQ(brick.Collisions, 1);
+}
+
 }  // namespace

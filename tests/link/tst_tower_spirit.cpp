@@ -93,6 +93,27 @@ class TstTowerSpirit : public QObject {
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.BytesIn; }), size_t(1 + 4 + 7 + 7));
   }
 
+  // At 2400 baud the brick's answer takes real time, and the IR link carries one side at a time:
+  // no request may start while the brick still sends, not even after the tower's echo check.
+  void NeverTalksOverTheBrickAtWireSpeed() {
+    TPtyBrick paced;
+    QVERIFY2(paced.Start(true), paced.ErrorText().c_str());
+    paced.WithBrick([](TSimBrick& b) { b.ReplyGap = std::chrono::milliseconds(20); });
+    const QString path = QString::fromStdString(paced.SlavePath());
+    TTowerSpirit spirit([path](int) { return path; });
+    QVERIFY(spirit.OpenPort());
+    QVERIFY(spirit.CheckCabling());
+    QVERIFY(spirit.CheckTower());
+    QVERIFY(spirit.PBAlive());
+    QCOMPARE(spirit.BatteryLevel(), int16_t(9300));
+    QVERIFY(spirit.SetVar(1, CON, 6));
+    QVERIFY(spirit.BeginOfSub(0));
+    QVERIFY(spirit.PlaySystemSound(1));
+    QCOMPARE(spirit.EndofSub(), int16_t(0));
+    QCOMPARE(spirit.Poll(VAR, 1), int16_t(6));
+    QCOMPARE(paced.WithBrick([](TSimBrick& b) { return std::pair(b.Collisions, b.Repeats); }), std::pair(0, 0));
+  }
+
   void PollAndSetVar() {
     Connect();
     QVERIFY(Spirit->SetVar(3, CON, -1234));
