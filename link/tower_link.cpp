@@ -24,6 +24,11 @@ bool Contains(const TBytes& data, const TBytes& part) {
   return std::search(data.begin(), data.end(), part.begin(), part.end()) != data.end();
 }
 
+// Errors after which the device is gone: a pulled-out adapter, a vanished terminal.
+bool IsLoss(QSerialPort::SerialPortError error) {
+  return error == QSerialPort::ResourceError || error == QSerialPort::ReadError || error == QSerialPort::WriteError;
+}
+
 QString OpenFailure(const QString& device, QSerialPort::SerialPortError error, const QString& reason) {
   if (error == QSerialPort::PermissionError) return PermissionAdvice(device);
   if (error == QSerialPort::DeviceNotFoundError) return QStringLiteral("%1: no such device.").arg(device);
@@ -59,6 +64,7 @@ bool TTowerLink::Open(const QString& device) {
   }
   port->clear(QSerialPort::Input);
   Port = std::move(port);
+  WatchForLoss();
   Toggle.Reset();
   LastTraffic = Clock::time_point{};  // a fresh line: the tower may be asleep
   LastDiagnostic.clear();
@@ -73,11 +79,28 @@ void TTowerLink::Close() {
 
 bool TTowerLink::IsOpen() const { return Port != nullptr; }
 
+// Between calls the event loop watches the open port, and a device lost then would raise read
+// errors for as long as the port stays open: it is closed at the first one. The signal is queued,
+// so that a loss during a call is left to CheckLost and the port is never closed under Qt's feet.
+void TTowerLink::WatchForLoss() {
+  QSerialPort* watched = Port.get();
+  QObject::connect(
+      watched, &QSerialPort::errorOccurred, watched,
+      [this, watched](QSerialPort::SerialPortError error) {
+        if (Port.get() != watched || !IsLoss(error)) return;
+        LastDiagnostic = QStringLiteral("The tower's port %1 was lost (%2).").arg(DevicePath, watched->errorString());
+        Port.release();
+        watched->close();
+        watched->deleteLater();
+      },
+      Qt::QueuedConnection);
+}
+
 // A pulled-out adapter shows as a resource error, a vanished pty peer as a flood of read errors:
 // either way the port is closed at once so that nothing spins on it.
 bool TTowerLink::CheckLost() {
   const QSerialPort::SerialPortError error = Port->error();
-  if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError || error == QSerialPort::WriteError) {
+  if (IsLoss(error)) {
     LastDiagnostic = QStringLiteral("The tower's port %1 was lost (%2).").arg(DevicePath, Port->errorString());
     Close();
     return true;

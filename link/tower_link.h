@@ -81,6 +81,7 @@ class TTowerLink {
   bool ReadUntil(TBytes& into, std::chrono::steady_clock::time_point deadline, TEnough enough);
   bool Attempt(const TBytes& packet, const TBytes& body, TDuration replyTimeout, TAttempt& result);
   bool LetAnswerPass(const TBytes& packet, const TBytes& body, TBytes& heard);
+  void WatchForLoss();
   void WakeIfIdle();
   void Flush();
   bool CheckLost();

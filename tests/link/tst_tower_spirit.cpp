@@ -313,6 +313,17 @@ class TstTowerSpirit : public QObject {
     QCOMPARE(Spirit->Endoftask(), TTowerSpirit::kNotOpen);
   }
 
+  // Pulled out while the window waits for the user: the port closes by itself instead of
+  // spinning on read errors until the next call.
+  void LostWhileIdleClosesThePort() {
+    Connect();
+    Brick->Stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!Spirit->Link().IsOpen(), 1000);
+    QVERIFY(Spirit->Link().Diagnostic().contains("lost"));
+    QVERIFY(!Spirit->PBAlive());
+    QVERIFY(!Spirit->Link().IsOpen());
+  }
+
   void RetransmitRetriesSetTheAttempts() {
     Connect();
     QVERIFY(Spirit->SetRetransmitRetries(0, 0));
