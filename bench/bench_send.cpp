@@ -1,6 +1,7 @@
 // A send of a full 1500-record program to the simulated brick paced at 2400 baud: how much of the
 // send's wall time is bytes on the wire (the rest is the host's own turnaround and any pause
-// between requests), and the bytes and round trips each record costs.
+// between requests), the bytes and round trips each record costs, and how often the host spoke
+// while the brick was still sending (which a real IR link would garble).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -70,6 +71,7 @@ void BM_SendProgramAt2400Baud(benchmark::State& state) {
     state.counters["round_trips_per_record"] = static_cast<double>(link.Requests - linkBefore.Requests) / records;
     state.counters["retries"] = static_cast<double>((link.Attempts - linkBefore.Attempts) - (link.Requests - linkBefore.Requests));
     state.counters["failed_downloads"] = failedDownloads;
+    state.counters["collisions"] = brick.WithBrick([](TSimBrick& b) { return b.Collisions; });
   }
 }
 

@@ -1,5 +1,6 @@
 #include "link/tower_link.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSerialPort>
 #include <algorithm>
@@ -91,6 +92,7 @@ void TTowerLink::WatchForLoss() {
         LastDiagnostic = QStringLiteral("The tower's port %1 was lost (%2).").arg(DevicePath, watched->errorString());
         Port.release();
         watched->close();
+        QCoreApplication::removePostedEvents(watched, QEvent::MetaCall);  // later reports of the same loss
         watched->deleteLater();
       },
       Qt::QueuedConnection);
