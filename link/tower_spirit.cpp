@@ -52,7 +52,10 @@ TTowerSpirit::TTowerSpirit(TPortDevice portDevice, QObject* parent)
 TTowerSpirit::~TTowerSpirit() = default;
 
 void TTowerSpirit::SetComPortNo(int16_t port) {
-  if (port != Port) Tower.Close();
+  if (port != Port) {
+    Tower.Close();
+    BrickSilent = false;
+  }
   Port = port;
 }
 
@@ -69,6 +72,7 @@ bool TTowerSpirit::OpenPort() {
     Diagnostic = QStringLiteral("%1 is the system console; it is never used for the tower.").arg(device);
     return false;
   }
+  BrickSilent = false;
   const bool opened = Tower.Open(device);
   Diagnostic = Tower.Diagnostic();
   return opened;
@@ -87,9 +91,11 @@ bool TTowerSpirit::CheckTower() {
 }
 
 bool TTowerSpirit::PBAlive() {
-  const bool alive = Tower.Request({Op::Alive}, ImmediateAttempts).Result == TLinkResult::Ok;
+  // The link test's Alive always goes to the line: it is how a silent brick is found again.
+  const TLinkResult result = Tower.Request({Op::Alive}, ImmediateAttempts).Result;
   Diagnostic = Tower.Diagnostic();
-  return alive;
+  NoteSilence(result);
+  return result == TLinkResult::Ok;
 }
 
 bool TTowerSpirit::ClosePort() {
@@ -105,16 +111,31 @@ bool TTowerSpirit::SetRetransmitRetries(int16_t immediate, int16_t download) {
 
 // ---- sending and compiling
 
+// Once the brick has missed a request after every attempt (switched off, out of range), each further
+// request would wait out the same attempts again, and a send of many records would hold the window
+// for minutes. So until the link test's Alive reaches it again, a request is not sent at all.
 TReply TTowerSpirit::Ask(const TBytes& body, int attempts, TTowerLink::TDuration timeout) {
+  SkippedSilent = BrickSilent;
+  if (BrickSilent) {
+    Diagnostic = QStringLiteral("The RCX did not answer an earlier request: switch it on or bring it into "
+                                "range of the tower, then run the link test.");
+    return TReply{TLinkResult::NoReply, {}};
+  }
   TReply reply = Tower.Request(body, attempts, timeout);
   Diagnostic = Tower.Diagnostic();
+  NoteSilence(reply.Result);
   return reply;
 }
 
-// A command that did not get through is "not carried out"; a tower that went away mid-call is an
-// error, so that a send stops at once with the reason.
+void TTowerSpirit::NoteSilence(TLinkResult result) {
+  BrickSilent = result == TLinkResult::NoReply || result == TLinkResult::BadEcho;
+}
+
+// A command that did not get through is "not carried out". A tower that went away mid-call, or a
+// request not even sent because the brick stays silent, is an error, so that a send stops at once
+// with the reason instead of trying every remaining record.
 bool TTowerSpirit::Check(TLinkResult result) {
-  if (result == TLinkResult::Lost) throw TSpiritError(Diagnostic.toStdString());
+  if (result == TLinkResult::Lost || SkippedSilent) throw TSpiritError(Diagnostic.toStdString());
   return result == TLinkResult::Ok;
 }
 

@@ -115,6 +115,7 @@ class TTowerSpirit : public TSpirit {
   bool Refused(const char* why);
   TReply Ask(const TBytes& body, int attempts, TTowerLink::TDuration timeout = TTowerLink::kReplyTimeout);
   bool Check(TLinkResult result);
+  void NoteSilence(TLinkResult result);
   TReply AskForValue(const TBytes& body, size_t payload, const char* what);
   int16_t CloseBlock(TBlockKind kind);
   int16_t Transfer(const TCompiledBlock& block);
@@ -128,4 +129,6 @@ class TTowerSpirit : public TSpirit {
   QString Diagnostic;                     // why the last port operation failed
   int ImmediateAttempts = 1 + kDefaultRetries;  // tries of a direct request
   int DownloadAttempts = 1 + kDefaultRetries;   // tries of a download frame
+  bool BrickSilent = false;               // the brick missed a request after every attempt
+  bool SkippedSilent = false;             // the last request was not sent, the brick being silent
 };

@@ -324,6 +324,31 @@ class TstTowerSpirit : public QObject {
     QVERIFY(!Spirit->Link().IsOpen());
   }
 
+  // A brick switched off mid-send: the first request waits out its attempts, every later one is not
+  // sent at all (a command raises, a download ends at once with the link code) until Alive reaches
+  // the brick again. Otherwise each remaining record would hold the window for about a second.
+  void SilentBrickIsNotAskedAgainUntilAliveAnswers() {
+    Connect();
+    OnBrick([](TSimBrick& b) { b.Faults.DropReplies = -1; });
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!Spirit->SetFwd("0"));
+    QVERIFY(clock.restart() < kGivesUpWithin);
+    const size_t outputsHeard = RequestsWith(0x21);
+    QVERIFY_THROWS_EXCEPTION(TSpiritError, Spirit->On("0"));
+    QVERIFY(Spirit->BeginOfTask(0));
+    QVERIFY(Spirit->PlaySystemSound(1));
+    QSignalSpy done(Spirit.get(), &TSpirit::OnDownloadDone);
+    QCOMPARE(Spirit->Endoftask(), TTowerSpirit::kLinkFailed);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(RequestsWith(0x21), outputsHeard);
+
+    OnBrick([](TSimBrick& b) { b.Faults.DropReplies = 0; });
+    QVERIFY(Spirit->PBAlive());
+    QVERIFY(Spirit->On("0"));
+    QCOMPARE(RequestsWith(0x21), outputsHeard + 1);
+  }
+
   void RetransmitRetriesSetTheAttempts() {
     Connect();
     QVERIFY(Spirit->SetRetransmitRetries(0, 0));
