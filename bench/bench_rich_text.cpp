@@ -57,12 +57,3 @@ void BM_WindowFormatRichText(benchmark::State& state) {
 BENCHMARK(BM_WindowFormatRichText)->Arg(375)->Arg(1500)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

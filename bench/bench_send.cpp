@@ -4,7 +4,6 @@
 // while the brick was still sending (which a real IR link would garble).
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <chrono>
 #include <string>
 
@@ -78,11 +77,3 @@ void BM_SendProgramAt2400Baud(benchmark::State& state) {
 BENCHMARK(BM_SendProgramAt2400Baud)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
