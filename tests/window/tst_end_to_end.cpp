@@ -1,6 +1,8 @@
 // The whole way through: the real window with the tower driver, and the simulated tower and
 // brick on a pseudo-terminal standing on port 2. Start-up finds it, a checked program is sent and
-// runs on the brick, and an autopoll follows a changing sensor.
+// runs on the brick, an autopoll follows a changing sensor, and each way the tower or the brick
+// can fail shows in the link test's lines and the send's boxes, the window staying usable.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +13,8 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <functional>
 #include <memory>
 
 #include "link/pty_brick.h"
@@ -19,13 +23,51 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// What goes wrong, done to the brick at a moment of the row's choosing.
+using TFault = std::function<void(TSimBrick&)>;
+
+// The fault is there from now on.
+TFault Now(std::function<void(TSimFaults&)> change) {
+  return [change](TSimBrick& b) { change(b.Faults); };
+}
+
+// The fault strikes once the brick has heard the first request with this opcode and sent its
+// answer to it: in the middle of a send, after the link test passed.
+TFault After(uint8_t opcode, std::function<void(TSimFaults&)> change) {
+  return [opcode, change](TSimBrick& b) {
+    b.OnExchange = [&b, opcode, change, struck = false](const TBytes& request, const TBytes&) mutable {
+      if (struck || RcxFrame::PlainOpcode(request[0]) != opcode) return;
+      struck = true;
+      change(b.Faults);
+    };
+  };
+}
+
+constexpr uint8_t kStartTaskDownload = 0x25, kTransfer = 0x45, kStartTask = 0x71;
+
+// The link test's five lines as a person reads them, each with its colour.
+const QStringList AllPassed{"lime: Port Com 2 Ready", "lime: Hardware cabling OK",
+                            "lime: Tower hardware and battery OK", "lime: RCX-Activated", "lime: 9300 mV"};
+const QStringList NoCabling{"red: Port Com not ready", "red: Hardware FAIL! Please control the cabling.", "", "", ""};
+
+// One task, sent as one download, then started.
+const char* const Task3Program = "BeginOfTask(Task_3)\nPlaySystemSound(beep_sound)\nEndoftask()\nStartTask(Task_3)\n";
+
+}  // namespace
+
+Q_DECLARE_METATYPE(TFault)
+
 class TstEndToEnd : public QObject {
   Q_OBJECT
 
  private:
   std::unique_ptr<TPtyBrick> Brick;
   std::unique_ptr<TFormEditProgram> Window;
-  QStringList Boxes;  // texts of the message boxes that opened, each answered with OK
+  // The message boxes in the order they opened, each answered with OK: "error: ..." (the error
+  // dialog), "warning: ..." (the warning box), "report: ..." (the general error report).
+  QStringList Boxes;
   QTimer Answerer;
 
   template <class F>
@@ -37,8 +79,36 @@ class TstEndToEnd : public QObject {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible() || box->property("answered").toBool()) return;
     box->setProperty("answered", true);
-    Boxes << box->text();
+    QString kind = "report: ";
+    if (box->windowTitle() == "Error" && box->icon() == QMessageBox::Critical) kind = "error: ";
+    if (box->windowTitle() == "Error" && box->icon() == QMessageBox::Warning) kind = "warning: ";
+    Boxes << kind + box->text();
     box->done(QMessageBox::Ok);
+  }
+
+  QStringList LinkLines() const {
+    QStringList lines;
+    for (const QLabel* line : {Window->LabelCom, Window->LabelCabling, Window->LabelHardware, Window->LabelPBAlive,
+                               Window->LabelPBPower}) {
+      const QColor colour = line->palette().color(QPalette::WindowText);
+      const QString name = colour == QColor(0, 255, 0) ? "lime" : colour == QColor(255, 0, 0) ? "red" : colour.name();
+      lines << (line->text().isEmpty() ? QString() : name + ": " + line->text());
+    }
+    return lines;
+  }
+
+  long StartTasksHeard() {
+    return OnBrick([](TSimBrick& b) {
+      return std::count_if(b.Requests.begin(), b.Requests.end(),
+                           [](const TBytes& r) { return RcxFrame::PlainOpcode(r[0]) == kStartTask; });
+    });
+  }
+
+  // "Se&nd" from the menu, so that an error of the brick control reaches the general report.
+  void Send() {
+    Window->Download1->trigger();
+    QVERIFY(!Window->LinkBusy);
+    QVERIFY(!QApplication::activeModalWidget());
   }
 
   int SoundsPlayed(int sound) {
@@ -112,20 +182,85 @@ class TstEndToEnd : public QObject {
     QVERIFY(OnBrick([](TSimBrick& b) { return b.Rcx.Outputs[0] & 0x80 && !(b.Rcx.Outputs[1] & 0x80); }));
   }
 
-  void RefusedDownloadStopsTheSend() {
-    OnBrick([](TSimBrick& b) { b.Faults.RefuseDownload = true; });
-    Window->Memo1->setPlainText("BeginOfTask(Task_3)\nPlaySystemSound(beep_sound)\nEndoftask()\nStartTask(Task_3)\n");
+  void FaultShowsAndTheWindowRecovers_data() {
+    QTest::addColumn<TFault>("fault");
+    QTest::addColumn<QStringList>("lines");  // after "Initialization Test"
+    QTest::addColumn<QStringList>("boxes");  // of the send that follows
+    QTest::addColumn<bool>("downloaded");
+    QTest::addColumn<bool>("started");  // the send's StartTask reached the brick
+
+    const QStringList notOnline{"error: RCX not online"};
+    const QStringList task3Failed{"error: An error occured while transmitting task 3"};
+    QTest::newRow("no tower") << Now([](TSimFaults& f) { f.NoTower = true; }) << NoCabling << notOnline << false
+                              << false;
+    QTest::newRow("no echo") << Now([](TSimFaults& f) { f.NoEcho = true; }) << NoCabling << notOnline << false << false;
+    QTest::newRow("garbled echo") << Now([](TSimFaults& f) { f.GarbledEcho = true; }) << NoCabling << notOnline
+                                  << false << false;
+    // Wake-up and probe take five bytes; the tower's own packet check then hears nothing.
+    QTest::newRow("tower gone after its wake-up")
+        << Now([](TSimFaults& f) { f.GoneAfterBytes = 5; })
+        << QStringList{"lime: Port Com 2 Ready", "lime: Hardware cabling OK",
+                       "red: Tower H/W-Fail or T-battery problem.", "", ""}
+        << notOnline << false << false;
+    QTest::newRow("all replies dropped")
+        << Now([](TSimFaults& f) { f.DropReplies = -1; })
+        << QStringList{"lime: Port Com 2 Ready", "lime: Hardware cabling OK", "lime: Tower hardware and battery OK",
+                       "red: RCX Not Activated", ""}
+        << notOnline << false << false;
+    // Later than one try waits: the driver's retry still takes the answer.
+    QTest::newRow("late reply") << Now([](TSimFaults& f) { f.ReplyDelay = 400ms; }) << AllPassed << QStringList()
+                                << true << true;
+    QTest::newRow("refused download") << Now([](TSimFaults& f) { f.RefuseDownload = true; }) << AllPassed
+                                      << task3Failed << false << false;
+    QTest::newRow("tower gone mid-send")
+        << After(kStartTaskDownload, [](TSimFaults& f) { f.GoneAfterBytes = 10; }) << AllPassed << task3Failed
+        << false << false;
+    // The download is through; its closing sound gets no answer, and the StartTask after it is an
+    // error of the control instead of another wait on a silent brick.
+    QTest::newRow("replies dropped mid-send")
+        << After(kTransfer, [](TSimFaults& f) { f.DropReplies = -1; }) << AllPassed
+        << QStringList{"report: The RCX did not answer an earlier request: switch it on or bring it into range "
+                       "of the tower, then run the link test."}
+        << true << false;
+  }
+
+  void FaultShowsAndTheWindowRecovers() {
+    QFETCH(TFault, fault);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, downloaded);
+    QFETCH(bool, started);
+    Window->Memo1->setPlainText(Task3Program);
     Window->Check1Click();
     QVERIFY(Window->CheckBox1->isChecked());
-    Window->Download1Click();
-    QCOMPARE(Boxes, QStringList{"An error occured while transmitting task 3"});
-    QVERIFY(!Window->CheckBox2->isChecked());
+    OnBrick([&fault](TSimBrick& b) { fault(b); });
+
+    Window->SpeedButtonInit->click();
+    QCOMPARE(LinkLines(), lines);
+    QCOMPARE(Window->CheckBox3->isChecked(), lines == AllPassed);  // "OnLine"
     QVERIFY(!Window->LinkBusy);
-    QCOMPARE(OnBrick([](TSimBrick& b) {
-               return std::count_if(b.Requests.begin(), b.Requests.end(),
-                                    [](const TBytes& r) { return RcxFrame::PlainOpcode(r[0]) == 0x71; });
-             }),
-             0L);
+    QCOMPARE(Boxes, QStringList());
+
+    Send();
+    QCOMPARE(Boxes, boxes);
+    QCOMPARE(Window->CheckBox2->isChecked(), downloaded);
+    QCOMPARE(StartTasksHeard() > 0, started);
+
+    // The brick mended, the next send goes through as if nothing had happened.
+    OnBrick([](TSimBrick& b) {
+      b.Faults = {};
+      b.OnExchange = nullptr;
+      b.Requests.clear();
+    });
+    Boxes.clear();
+    Window->Memo1->setPlainText(Task3Program);
+    Window->Check1Click();
+    Send();
+    QCOMPARE(Boxes, QStringList());
+    QCOMPARE(LinkLines(), AllPassed);
+    QVERIFY(Window->CheckBox3->isChecked());
+    QVERIFY(Window->CheckBox2->isChecked());
+    QCOMPARE(StartTasksHeard(), 1L);
   }
 
   void AutopollFollowsAChangingSensor() {
