@@ -117,8 +117,8 @@ bool TTowerSpirit::SetRetransmitRetries(int16_t immediate, int16_t download) {
 TReply TTowerSpirit::Ask(const TBytes& body, int attempts, TTowerLink::TDuration timeout) {
   SkippedSilent = BrickSilent;
   if (BrickSilent) {
-    Diagnostic = QStringLiteral("The RCX did not answer an earlier request: switch it on or bring it into "
-                                "range of the tower, then run the link test.");
+    Diagnostic = QStringLiteral("Not sent: an earlier request got no answer (%1). Check the RCX and the "
+                                "tower, then run the link test.").arg(SilenceReason);
     return TReply{TLinkResult::NoReply, {}};
   }
   TReply reply = Tower.Request(body, attempts, timeout);
@@ -127,8 +127,11 @@ TReply TTowerSpirit::Ask(const TBytes& body, int attempts, TTowerLink::TDuration
   return reply;
 }
 
+// Nothing back at all (the tower gone quiet), a garbled echo or no reply after every attempt.
 void TTowerSpirit::NoteSilence(TLinkResult result) {
-  BrickSilent = result == TLinkResult::NoReply || result == TLinkResult::BadEcho;
+  BrickSilent = result == TLinkResult::NoReply || result == TLinkResult::BadEcho ||
+                result == TLinkResult::NoTower;
+  if (BrickSilent) SilenceReason = Diagnostic;
 }
 
 // A command that did not get through is "not carried out". A tower that went away mid-call, or a

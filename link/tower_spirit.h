@@ -129,6 +129,7 @@ class TTowerSpirit : public TSpirit {
   QString Diagnostic;                     // why the last port operation failed
   int ImmediateAttempts = 1 + kDefaultRetries;  // tries of a direct request
   int DownloadAttempts = 1 + kDefaultRetries;   // tries of a download frame
-  bool BrickSilent = false;               // the brick missed a request after every attempt
+  bool BrickSilent = false;               // the tower or brick missed a request after every attempt
   bool SkippedSilent = false;             // the last request was not sent, the brick being silent
+  QString SilenceReason;                  // what the request that found the brick silent was told
 };

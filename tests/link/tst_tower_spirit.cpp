@@ -324,12 +324,21 @@ class TstTowerSpirit : public QObject {
     QVERIFY(!Spirit->Link().IsOpen());
   }
 
-  // A brick switched off mid-send: the first request waits out its attempts, every later one is not
-  // sent at all (a command raises, a download ends at once with the link code) until Alive reaches
-  // the brick again. Otherwise each remaining record would hold the window for about a second.
-  void SilentBrickIsNotAskedAgainUntilAliveAnswers() {
+  // A brick switched off, or a tower gone quiet, mid-send: the first request waits out its attempts,
+  // every later one is not sent at all (a command raises, a download ends at once with the link code)
+  // until Alive gets through again. Otherwise each remaining record would hold the window in turn.
+  void SilenceIsNotAskedAgainUntilAliveAnswers_data() {
+    QTest::addColumn<bool>("towerQuiet");
+    QTest::newRow("brick silent") << false;
+    QTest::newRow("tower quiet") << true;
+  }
+  void SilenceIsNotAskedAgainUntilAliveAnswers() {
+    QFETCH(bool, towerQuiet);
     Connect();
-    OnBrick([](TSimBrick& b) { b.Faults.DropReplies = -1; });
+    OnBrick([&](TSimBrick& b) {
+      b.Faults.NoTower = towerQuiet;
+      b.Faults.DropReplies = towerQuiet ? 0 : -1;
+    });
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!Spirit->SetFwd("0"));
@@ -343,7 +352,7 @@ class TstTowerSpirit : public QObject {
     QCOMPARE(done.count(), 1);
     QCOMPARE(RequestsWith(0x21), outputsHeard);
 
-    OnBrick([](TSimBrick& b) { b.Faults.DropReplies = 0; });
+    OnBrick([](TSimBrick& b) { b.Faults = TSimFaults{}; });
     QVERIFY(Spirit->PBAlive());
     QVERIFY(Spirit->On("0"));
     QCOMPARE(RequestsWith(0x21), outputsHeard + 1);

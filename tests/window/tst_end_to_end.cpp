@@ -219,8 +219,9 @@ class TstEndToEnd : public QObject {
     // error of the control instead of another wait on a silent brick.
     QTest::newRow("replies dropped mid-send")
         << After(kTransfer, [](TSimFaults& f) { f.DropReplies = -1; }) << AllPassed
-        << QStringList{"report: The RCX did not answer an earlier request: switch it on or bring it into range "
-                       "of the tower, then run the link test."}
+        << QStringList{"report: Not sent: an earlier request got no answer (The RCX did not answer on %pty: is "
+                       "it switched on and in front of the tower?). Check the RCX and the tower, then run the "
+                       "link test."}
         << true << false;
   }
 
@@ -242,6 +243,7 @@ class TstEndToEnd : public QObject {
     QCOMPARE(Boxes, QStringList());
 
     Send();
+    boxes.replaceInStrings("%pty", QString::fromStdString(Brick->SlavePath()));
     QCOMPARE(Boxes, boxes);
     QCOMPARE(Window->CheckBox2->isChecked(), downloaded);
     QCOMPARE(StartTasksHeard() > 0, started);
