@@ -10,7 +10,6 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   xvfb xauth fonts-liberation2 imagemagick
   unrtf poppler-utils socat
-  cups-daemon cups-client
 )
 
 missing=()
