@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
+#include "link/on_exit.h"
 #include "window/cp1252.h"
 #include "window/form_edit_program.h"
 
@@ -41,24 +42,12 @@ void ShowCheckError(QWidget* parent, const QString& message) {
   box.exec();
 }
 
-// The hourglass stays on until the outcome is painted, and goes on every way out.
-class TBusyCursor {
- public:
-  explicit TBusyCursor(TFormEditProgram& window) : Window(window) {
-    Window.SetBusyCursor(TFormEditProgram::crHourGlass);
-  }
-  ~TBusyCursor() { Window.SetBusyCursor(TFormEditProgram::crDefault); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-
- private:
-  TFormEditProgram& Window;
-};
-
 }  // namespace
 
 void TFormEditProgram::Check1Click() {
-  TBusyCursor busy(*this);
+  // The hourglass stays on until the outcome is painted, and goes on every way out.
+  SetBusyCursor(crHourGlass);
+  TOnExit normal([this] { SetBusyCursor(crDefault); });
   TCheckOutcome outcome = RunCheck(Checker, CheckedLines(Memo1), CheckedLines(Memo2));
 
   QPlainTextEdit* focus = outcome.Focus == TCheckEditor::Memo2 ? Memo2 : Memo1;
