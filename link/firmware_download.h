@@ -15,7 +15,7 @@ namespace FirmwareFrames {
 
 constexpr uint8_t kGetVersions = 0x15, kDeleteFirmware = 0x65, kStartDownload = 0x75, kUnlock = 0xA5;
 constexpr uint8_t kKey[] = {0x01, 0x03, 0x05, 0x07, 0x0B};        // versions and delete firmware
-constexpr uint8_t kUnlockKey[] = {0x4C, 0x45, 0x47, 0x4F, 0xAE};  // unlock: "LEGO" and the registered sign
+constexpr uint8_t kUnlockKey[] = {0x4C, 0x45, 0x47, 0x4F, 0xAE};  // the unlock key, as the ROM expects it
 constexpr size_t kBlockData = 200;                                 // image bytes per block
 
 TBytes GetVersions();

@@ -9,7 +9,7 @@
 #include "link/system_roots.h"
 
 struct TUsbTower {
-  QString Node;          // the character device to open, e.g. /dev/usb/legousbtower0
+  QString Node;          // the character device to open, the node the kernel made under /dev/usb/
   QString ClassName;     // its entry under /sys/class/usbmisc
   dev_t Number = 0;      // its device number (major 180)
   QString Manufacturer;  // as the tower reports itself over USB ("" when unknown)

@@ -13,11 +13,10 @@ constexpr const char* Manual[] = {
     "Welcome to the RCX  programmer.",
     "Version: 2.0        2.5.2000",
     "",
-    "This program writes RCX Code as described in the technical reference of the Spirit.ocx control.",
-    "You need no Spirit.ocx on your computer: the program drives the RCX through the infrared tower "
-    "on a serial port.",
-    "The program tells downloadable commands from immediate commands. The syntax of the technical "
-    "reference applies.",
+    "This program writes RCX Code and sends it to the RCX by itself, through the infrared tower on a "
+    "serial port or on USB: nothing else needs to be installed.",
+    "The program tells downloadable commands from immediate commands and checks the syntax of every "
+    "statement before it is sent.",
     "",
     "Attention:",
     "",

@@ -33,18 +33,18 @@ class SerialPorts : public ::testing::Test {
 // The tower is the device with the ids, whatever its node is called; other usbmisc devices, and
 // a tower whose node is not there, are not towers to try.
 TEST_F(SerialPorts, UsbTowersAreFoundByTheirIds) {
-  ASSERT_TRUE(Tree.AddUsbMisc("legousbtower1", "lego-ir", 161, "0694", "0001", {"LEGO", "LEGO USB Tower", "T1"}));
-  ASSERT_TRUE(Tree.AddUsbMisc("legousbtower0", "", 160, "0694", "0001"));
-  ASSERT_TRUE(Tree.AddUsbMisc("hiddev0", "legousbtower9", 96, "046d", "c52b"));
+  ASSERT_TRUE(Tree.AddUsbMisc("usbtower1", "ir-link", 161, "0694", "0001", {"Maker", "USB IR tower", "T1"}));
+  ASSERT_TRUE(Tree.AddUsbMisc("usbtower0", "", 160, "0694", "0001"));
+  ASSERT_TRUE(Tree.AddUsbMisc("hiddev0", "usbtower9", 96, "046d", "c52b"));
   ASSERT_TRUE(Tree.AddUsbMisc("iowarrior0", "tower2", 162, "07C0", "1500"));
 
   const QList<TUsbTower> towers = FindUsbTowers(Tree.Roots());
   ASSERT_EQ(towers.size(), 1);
-  EXPECT_EQ(towers[0].Node, Dev("usb/lego-ir"));
-  EXPECT_EQ(towers[0].ClassName, "legousbtower1");
+  EXPECT_EQ(towers[0].Node, Dev("usb/ir-link"));
+  EXPECT_EQ(towers[0].ClassName, "usbtower1");
   EXPECT_EQ(towers[0].Number, makedev(180, 161));
-  EXPECT_EQ(towers[0].Manufacturer, "LEGO");
-  EXPECT_EQ(towers[0].Product, "LEGO USB Tower");
+  EXPECT_EQ(towers[0].Manufacturer, "Maker");
+  EXPECT_EQ(towers[0].Product, "USB IR tower");
   EXPECT_EQ(towers[0].SerialNumber, "T1");
   EXPECT_TRUE(UsesUsbLine(towers[0].Node));
 }
@@ -56,12 +56,12 @@ TEST_F(SerialPorts, TowersComeFirstInThePortOrder) {
   ASSERT_TRUE(Tree.AddTty("ttyS2", kTty, 66, "0"));
   ASSERT_TRUE(Tree.AddTty("ttyACM0", 166, 0));
   ASSERT_TRUE(Tree.AddTty("ttyUSB1", 188, 1));
-  ASSERT_TRUE(Tree.AddUsbMisc("legousbtower0", "legousbtower0", 160, "0694", "0001"));
+  ASSERT_TRUE(Tree.AddUsbMisc("usbtower0", "usbtower0", 160, "0694", "0001"));
   QDir().mkpath(Tree.Path("sys/class/tty/tty3"));
   ASSERT_TRUE(Tree.MakeNode("dev/tty3", kTty, 3));
 
   EXPECT_EQ(SerialDevicePathsIn(Tree.Roots()),
-            (QStringList{Dev("usb/legousbtower0"), Dev("ttyUSB1"), Dev("ttyACM0"), Dev("ttyS1")}));
+            (QStringList{Dev("usb/usbtower0"), Dev("ttyUSB1"), Dev("ttyACM0"), Dev("ttyS1")}));
 }
 
 struct TConsoleCase {
@@ -123,7 +123,7 @@ TEST_F(SerialPorts, DescriptionsAndReasons) {
   ASSERT_TRUE(Tree.AddTty("ttyUSB0", 188, 0, {}, {"FTDI", "FT232R USB UART", "A600"}));
   ASSERT_TRUE(Tree.AddTty("ttyUSB1", 188, 1, {}, {"FTDI", "FT232R USB UART", "A601"}));
   ASSERT_TRUE(Tree.AddTty("ttyS7", kTty, 71, "4"));
-  ASSERT_TRUE(Tree.AddUsbMisc("legousbtower0", "legousbtower0", 160, "0694", "0001", {"LEGO", "LEGO USB Tower", "X9"}));
+  ASSERT_TRUE(Tree.AddUsbMisc("usbtower0", "usbtower0", 160, "0694", "0001", {"Maker", "USB IR tower", "X9"}));
   Tree.AddById("usb-FTDI_FT232R_USB_UART_A600-if00-port0", "../../ttyUSB0");
   Tree.AddHolder(4242, "minicom", Dev("ttyUSB1"));
   ASSERT_TRUE(Tree.MakeNode("dev/pts/3", 136, 3));
@@ -132,10 +132,10 @@ TEST_F(SerialPorts, DescriptionsAndReasons) {
   const QList<TPortInfo> ports = DescribeTowerDevicesIn(Tree.Roots());
   ASSERT_EQ(ports.size(), 4);
   const TPortInfo& tower = ports[0];
-  EXPECT_EQ(tower.Device, Dev("usb/legousbtower0"));
+  EXPECT_EQ(tower.Device, Dev("usb/usbtower0"));
   EXPECT_TRUE(tower.UsbTower);
-  EXPECT_EQ(tower.Description, "LEGO USB Tower");
-  EXPECT_EQ(tower.Manufacturer, "LEGO");
+  EXPECT_EQ(tower.Description, "USB IR tower");
+  EXPECT_EQ(tower.Manufacturer, "Maker");
   EXPECT_EQ(tower.SerialNumber, "X9");
   EXPECT_EQ(tower.Unusable, QString());
 
@@ -161,8 +161,8 @@ TEST_F(SerialPorts, DescriptionsAndReasons) {
 }
 
 TEST(PermissionAdvice, NamesWhatToMend) {
-  EXPECT_TRUE(UsbPermissionAdvice("/dev/usb/legousbtower0").startsWith("/dev/usb/legousbtower0: permission denied."));
-  EXPECT_TRUE(UsbPermissionAdvice("/dev/usb/legousbtower0").contains("60-kelvaro-usb-tower.rules"));
+  EXPECT_TRUE(UsbPermissionAdvice("/dev/usb/usbtower0").startsWith("/dev/usb/usbtower0: permission denied."));
+  EXPECT_TRUE(UsbPermissionAdvice("/dev/usb/usbtower0").contains("60-kelvaro-usb-tower.rules"));
   EXPECT_TRUE(PermissionAdviceText("/dev/ttyUSB0", "dialout", false).contains("Join the group \"dialout\""));
 }
 

@@ -174,8 +174,8 @@ class TstUsbTower : public QObject {
   void OpenFailuresSayWhatToMend() {
     QFETCH(int, error);
     QFETCH(QString, says);
-    const QString text = TUsbTowerLine::OpenFailure("/dev/usb/legousbtower0", error);
-    QVERIFY2(text.startsWith("/dev/usb/legousbtower0") && text.contains(says), qPrintable(text));
+    const QString text = TUsbTowerLine::OpenFailure("/dev/usb/usbtower0", error);
+    QVERIFY2(text.startsWith("/dev/usb/usbtower0") && text.contains(says), qPrintable(text));
   }
 
   // The console is never opened, whatever line is asked to.

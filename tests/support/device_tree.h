@@ -53,7 +53,7 @@ class TDeviceTree {
 
   // A usbmisc device of these ids, its node under dev/usb named `node` (never the class name).
   bool AddUsbMisc(const QString& className, const QString& node, unsigned minor, const QString& vendor,
-                  const QString& product, const QStringList& names = {"LEGO", "LEGO USB Tower", ""}) {
+                  const QString& product, const QStringList& names = {"Maker", "USB IR tower", ""}) {
     const QString interface = UsbDevice("2-" + className, vendor, product, names) + "/2-" + className + ":1.0";
     QDir().mkpath(interface);
     const QString entry = Path("sys/class/usbmisc/" + className);

@@ -62,7 +62,7 @@ class TstTowerPortDialog : public QObject {
     if (!Tree->MakeNode("dev/probe", 1, 3)) QSKIP("this process may not make device nodes");
     QFile::remove(Tree->Path("dev/probe"));
     Tree->SetConsoles("tty0 ttyS7");
-    QVERIFY(Tree->AddUsbMisc("legousbtower0", "legousbtower0", 160, "0694", "0001"));
+    QVERIFY(Tree->AddUsbMisc("usbtower0", "usbtower0", 160, "0694", "0001"));
     QVERIFY(Tree->AddTty("ttyUSB0", 188, 0, {}, {"FTDI", "FT232R USB UART", "A600"}));
     QVERIFY(Tree->AddTty("ttyS7", 4, 71, "4"));
     Tree->AddById("usb-FTDI_FT232R_USB_UART_A600-if00-port0", "../../ttyUSB0");
@@ -87,9 +87,9 @@ class TstTowerPortDialog : public QObject {
       QCOMPARE(dialog->windowTitle(), QString("Tower port"));
       QCOMPARE(dialog->Devices->topLevelItemCount(), 3);
       const QTreeWidgetItem* tower = dialog->Devices->topLevelItem(0);
-      QCOMPARE(tower->text(TTowerPortDialog::ColumnDevice), Dev("usb/legousbtower0"));
+      QCOMPARE(tower->text(TTowerPortDialog::ColumnDevice), Dev("usb/usbtower0"));
       QCOMPARE(tower->text(TTowerPortDialog::ColumnKind), QString("USB tower"));
-      QCOMPARE(tower->text(TTowerPortDialog::ColumnDescription), QString("LEGO USB Tower"));
+      QCOMPARE(tower->text(TTowerPortDialog::ColumnDescription), QString("USB IR tower"));
       QCOMPARE(tower->text(TTowerPortDialog::ColumnStatus), QString("yes"));
       const QTreeWidgetItem* adapter = dialog->Devices->topLevelItem(1);
       QCOMPARE(adapter->text(TTowerPortDialog::ColumnKind), QString("Serial port"));
