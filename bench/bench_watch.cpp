@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "link/tower_spirit.h"
-#include "link/watch_sampler.h"
+#include "features/watch_sampler.h"
 #include "sim/pty_brick.h"
 #include "window/watch_chart.h"
 

@@ -9,14 +9,14 @@
 
 #include "cli/program_check.h"
 #include "language/command_table.h"
-#include "link/firmware_actions.h"
+#include "features/firmware_actions.h"
 #include "link/link_session.h"
 #include "link/poll_tables.h"
-#include "link/tower_choice.h"
+#include "tower/tower_choice.h"
 #include "link/tower_ports.h"
 #include "link/tower_spirit.h"
-#include "link/watch_command.h"
-#include "link/watch_csv.h"
+#include "features/watch_command.h"
+#include "features/watch_csv.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "link/on_exit.h"
+#include "base/on_exit.h"
 
 void TBrickCalls::KeepAlive() {
   Spirit.WhileWaiting = [this] {

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "link/firmware.h"
-#include "link/rcx_frame.h"
-#include "link/tower_link.h"
+#include "tower/rcx_frame.h"
+#include "tower/tower_link.h"
 
 namespace FirmwareFrames {
 

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-#include "link/firmware_actions.h"
-#include "link/on_exit.h"
+#include "link/firmware_advice.h"
+#include "base/on_exit.h"
 #include "link/send_program.h"
 
 TLinkSession::TLinkSession(TSpirit& spirit, std::shared_ptr<TTowerPorts> ports, QObject* parent)

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "link/serial_ports.h"
+#include "tower/serial_ports.h"
 #include "link/spirit.h"
 
 class TTowerPorts {

@@ -6,11 +6,11 @@
 
 #include <functional>
 
-#include "link/loop_counters.h"
-#include "link/rcx_compiler.h"
-#include "link/serial_ports.h"
+#include "compiler/loop_counters.h"
+#include "compiler/rcx_compiler.h"
+#include "tower/serial_ports.h"
 #include "link/spirit.h"
-#include "link/tower_link.h"
+#include "tower/tower_link.h"
 
 class TTowerSpirit : public TSpirit {
   Q_OBJECT

@@ -14,10 +14,10 @@ run_ctest() {
   (cd "$1" && ctest --output-on-failure -j"$jobs") | tee "$logs/$(basename "$1").ctest"
 }
 
-bash "$root/scripts/build.sh" "$root/build"
+bash "$root/scripts/build.sh" "$root/build" -DKELVARO_WERROR=ON
 run_ctest "$root/build"
 
-bash "$root/scripts/build.sh" "$root/build-sanitize" -DKELVARO_CORE_ONLY=ON -DKELVARO_SANITIZE=ON \
+bash "$root/scripts/build.sh" "$root/build-sanitize" -DKELVARO_CORE_ONLY=ON -DKELVARO_SANITIZE=ON -DKELVARO_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Debug
 run_ctest "$root/build-sanitize"
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "link/rcx_frame.h"
+#include "tower/rcx_frame.h"
 #include "sim/sim_rcx.h"
 
 struct TSimFaults {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "link/rcx_frame.h"
+#include "tower/rcx_frame.h"
 
 using TSimTime = std::chrono::microseconds;
 

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <memory>
 
-#include "link/tower_choice.h"
+#include "tower/tower_choice.h"
 #include "window/about.h"
 #include "window/form_edit_program.h"
 #include "window/pictures.h"

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
-#include "link/on_exit.h"
+#include "base/on_exit.h"
 #include "document/cp1252.h"
 #include "window/form_edit_program.h"
 

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "link/firmware_actions.h"
-#include "link/on_exit.h"
+#include "features/firmware_actions.h"
+#include "base/on_exit.h"
 #include "window/form_edit_program.h"
 
 TFormFirmware::TFormFirmware(QWidget* parent) : QWidget(parent) {

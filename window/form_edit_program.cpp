@@ -23,7 +23,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include "link/on_exit.h"
+#include "base/on_exit.h"
 #include "window/application.h"
 #include "window/pictures.h"
 #include "window/program_highlighter.h"

@@ -8,7 +8,7 @@
 //   program_files.cpp      New, Open, Save, Save As, former-format conversion
 //   rich_text.cpp          rich-text export and printing
 //   link_panels.cpp        construction of the link-test and poll panels, the session's reports
-//   link_test.cpp          link test lines, watchdog handlers, range buttons
+//   link_check.cpp         link test lines, watchdog handlers, range buttons
 //   sending.cpp            "Se&nd" and the download-done handler
 //   poll_panel.cpp         polling and setting variables
 //   watch_window.cpp       "Watch..." and its window
@@ -161,7 +161,7 @@ class TFormEditProgram : public QMainWindow {
 
  public:
 
-  // ---- link test and watchdog (link_test.cpp) ----
+  // ---- link test and watchdog (link_check.cpp) ----
   bool TestLink();
   void SpeedButtonInitClick();
   void Button1Click();
@@ -331,7 +331,7 @@ class TFormEditProgram : public QMainWindow {
   void BuildLinkTestPanel(); // link_panels.cpp
   void BuildPollPanel();     // link_panels.cpp
 
-  // ---- link helpers (link_panels.cpp, link_test.cpp, poll_panel.cpp) ----
+  // ---- link helpers (link_panels.cpp, link_check.cpp, poll_panel.cpp) ----
   void ConnectLinkControls();
   void ConnectLinkSession();
   void LinkErrorDialog(const QString& text);  // message dialog of the error kind, one OK

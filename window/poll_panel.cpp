@@ -11,7 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "link/on_exit.h"
+#include "base/on_exit.h"
 #include "link/poll_tables.h"
 #include "window/form_edit_program.h"
 

@@ -12,7 +12,7 @@
 #include <QTextEdit>
 
 #include "document/document_files.h"
-#include "link/on_exit.h"
+#include "base/on_exit.h"
 #include "window/form_edit_program.h"
 #include "window/print_queue.h"
 #include "window/progress_forms.h"

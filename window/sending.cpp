@@ -4,7 +4,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 
-#include "link/on_exit.h"
+#include "base/on_exit.h"
 #include "window/form_edit_program.h"
 
 void TFormEditProgram::Download1Click() {

@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "link/tower_choice.h"
+#include "tower/tower_choice.h"
 #include "link/tower_ports.h"
 #include "window/form_edit_program.h"
 

@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "link/serial_ports.h"
+#include "tower/serial_ports.h"
 
 class QDialogButtonBox;
 class QLabel;

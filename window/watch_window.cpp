@@ -18,7 +18,7 @@
 #include <map>
 
 #include "link/link_session.h"
-#include "link/on_exit.h"
+#include "base/on_exit.h"
 #include "window/form_edit_program.h"
 #include "window/watch_chart.h"
 

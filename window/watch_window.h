@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "link/spirit.h"
-#include "link/watch_csv.h"
-#include "link/watch_sampler.h"
+#include "features/watch_csv.h"
+#include "features/watch_sampler.h"
 
 class QLabel;
 class QListWidget;

@@ -4,8 +4,8 @@
 // the environment and the stored choice, the ports list, --help, and every exit code.
 #include <QTest>
 
-#include "link/rcx_frame.h"
-#include "link/tower_choice.h"
+#include "tower/rcx_frame.h"
+#include "tower/tower_choice.h"
 #include "sim/pty_brick.h"
 #include "sim/synthetic_firmware.h"
 #include "tests/support/program_process.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "link/rcx_frame.h"
+#include "tower/rcx_frame.h"
 
 namespace {
 

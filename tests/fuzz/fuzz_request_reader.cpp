@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "link/rcx_frame.h"
+#include "tower/rcx_frame.h"
 
 namespace {
 

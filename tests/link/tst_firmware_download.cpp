@@ -7,7 +7,7 @@
 #include <QTextStream>
 #include <memory>
 
-#include "link/firmware_actions.h"
+#include "features/firmware_actions.h"
 #include "link/link_session.h"
 #include "link/tower_spirit.h"
 #include "sim/pty_brick.h"

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <memory>
 
-#include "link/tower_link.h"
+#include "tower/tower_link.h"
 #include "link/tower_spirit.h"
 #include "sim/pty_brick.h"
 #include "tests/support/late_brick.h"

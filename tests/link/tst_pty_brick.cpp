@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "sim/pty_brick.h"
-#include "link/rcx_frame.h"
+#include "tower/rcx_frame.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <memory>
 
-#include "link/serial_line.h"
+#include "tower/serial_line.h"
 #include "link/tower_spirit.h"
 #include "sim/pty_brick.h"
 

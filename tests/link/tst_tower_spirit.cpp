@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "sim/pty_brick.h"
-#include "link/serial_ports.h"
+#include "tower/serial_ports.h"
 #include "link/tower_spirit.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "link/rcx_frame.h"
+#include "tower/rcx_frame.h"
 #include "link/tower_spirit.h"
-#include "link/usb_tower_line.h"
-#include "link/usb_towers.h"
+#include "tower/usb_tower_line.h"
+#include "tower/usb_towers.h"
 #include "sim/usb_brick.h"
 
 using namespace std::chrono_literals;

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "link/system_roots.h"
+#include "tower/system_roots.h"
 
 class TDeviceTree {
  public:

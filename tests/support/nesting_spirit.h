@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "link/on_exit.h"
+#include "base/on_exit.h"
 #include "link/spirit.h"
 
 class TNestingSpirit : public TSpirit {

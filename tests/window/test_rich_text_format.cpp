@@ -127,8 +127,9 @@ TEST(FormatRichText, RunsCoverTheTextAndNeighboursDiffer) {
     EXPECT_EQ(rich.Runs[i].Start, next);
     EXPECT_GT(rich.Runs[i].Length, 0);
     next += rich.Runs[i].Length;
-    if (i > 0)
+    if (i > 0) {
       EXPECT_TRUE(rich.Runs[i].Bold != rich.Runs[i - 1].Bold || rich.Runs[i].Comment != rich.Runs[i - 1].Comment);
+    }
   }
   EXPECT_EQ(next, rich.Text.size());
   EXPECT_TRUE(FormatRichText("", "").Runs.empty());
@@ -187,6 +188,9 @@ TEST(RichTextToRtf, UnrtfReadsTheTextBoldRunsAndColours) {
   const TShownText shown = ReadUnrtfHtml(html, "#0000ff");
   ASSERT_EQ(shown.Text, rich.Text + "\n") << html.toStdString();
   const QString expected = FormatPattern(rich);
-  for (qsizetype i = 0; i < rich.Text.size(); ++i)
-    if (rich.Text[i] != u'\n') EXPECT_EQ(shown.Pattern[i], expected[i]) << "at " << i << " in " << html.toStdString();
+  for (qsizetype i = 0; i < rich.Text.size(); ++i) {
+    if (rich.Text[i] != u'\n') {
+      EXPECT_EQ(shown.Pattern[i], expected[i]) << "at " << i << " in " << html.toStdString();
+    }
+  }
 }

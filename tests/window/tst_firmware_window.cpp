@@ -13,7 +13,7 @@
 #include <QTest>
 #include <memory>
 
-#include "link/firmware_actions.h"
+#include "features/firmware_actions.h"
 #include "sim/pty_brick.h"
 #include "sim/synthetic_firmware.h"
 #include "tests/window/file_test_support.h"

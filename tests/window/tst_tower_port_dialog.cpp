@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "link/tower_choice.h"
+#include "tower/tower_choice.h"
 #include "sim/usb_brick.h"
 #include "support/device_tree.h"
 #include "tests/window/window_test_support.h"

@@ -1,0 +1,382 @@
+// The byte code of every block form, byte for byte, and the programs the brick cannot hold.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "compiler/rcx_compiler.h"
+#include "tower/rcx_frame.h"
+#include "sim/sim_rcx.h"
+
+namespace {
+
+constexpr int VAR = 0, TIMER = 1, CON = 2, RAN = 4, SENVAL = 9;
+constexpr int GT = 0, LT = 1, EQ = 2;
+const TBytes Beep = {0x51, 0x01};
+const TBytes Sweep = {0x51, 0x02};
+
+struct TCase {
+  const char* Name;
+  TBlockKind Kind;
+  std::function<void(TRcxCompiler&)> Build;
+  TBytes Expected;
+};
+
+TBytes Repeat(const TBytes& bytes, int times) {
+  TBytes all;
+  for (int i = 0; i < times; ++i) all.insert(all.end(), bytes.begin(), bytes.end());
+  return all;
+}
+
+TBytes Join(std::initializer_list<TBytes> parts) {
+  TBytes all;
+  for (const TBytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+const TCase Cases[] = {
+    {"PlainInstructions", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.Instruction(Beep);
+       c.Instruction({0x21, 0x81});
+       c.Instruction({0x43, 0x02, 0x64, 0x00});
+       c.Instruction({0x21, 0x41});
+     },
+     {0x51, 0x01, 0x21, 0x81, 0x43, 0x02, 0x64, 0x00, 0x21, 0x41}},
+    {"CountedLoopNear", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.Loop(CON, 3);
+       c.Instruction(Beep);
+       c.Endloop();
+     },
+     {0x82, 0x02, 0x03, 0x37, 0x05, 0x51, 0x01, 0x27, 0x85}},
+    // A count from variable 7 is checked first: above 255 the error sound and the end of the
+    // program, below 1 a jump past the loop.
+    {"CountedLoopFromVariable", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.Loop(VAR, 7);
+       c.Endloop();
+     },
+     {0x95, 0x42, 0x00, 0xFF, 0x00, 0x07, 0x05, 0x00, 0x51, 0x04, 0x50, 0x95, 0x42, 0x00, 0x00, 0x00, 0x07, 0x09,
+      0x00, 0x82, 0x00, 0x07, 0x37, 0x03, 0x27, 0x83}},
+    {"CountedLoopFarBack", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.Loop(RAN, 9);
+       for (int i = 0; i < 65; ++i) c.Instruction(Beep);
+       c.Endloop();
+     },
+     Join({{0x82, 0x04, 0x09, 0x37, 0x86}, Repeat(Beep, 65), {0x72, 0x85, 0x01}})},
+    {"CountedLoopFarBoth", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.Loop(CON, 2);
+       for (int i = 0; i < 130; ++i) c.Instruction(Beep);
+       c.Endloop();
+     },
+     // body 260 bytes: exit = 3 + 260 + 3 - 1 = 265 = 0x109, back = 3 + 260 + 1 = 264 = 0x208 (sign-magnitude)
+     Join({{0x82, 0x02, 0x02, 0x92, 0x09, 0x01}, Repeat(Beep, 130), {0x72, 0x88, 0x02}})},
+    {"ForeverLoop", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.Loop(CON, 0);
+       c.Instruction(Beep);
+       c.Endloop();
+     },
+     {0x51, 0x01, 0x27, 0x83}},
+    {"IfElseWithConstantSecond", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.If(VAR, 0, GT, CON, 10);
+       c.Instruction(Beep);
+       c.Else();
+       c.Instruction(Sweep);
+       c.Endif();
+     },
+     {0x95, 0x42, 0x00, 0x0A, 0x00, 0x00, 0x07, 0x00, 0x51, 0x01, 0x72, 0x04, 0x00, 0x51, 0x02}},
+    {"IfOperandsInOrder", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.If(TIMER, 2, EQ, SENVAL, 1);
+       c.Instruction(Beep);
+       c.Endif();
+     },
+     {0x95, 0x81, 0x09, 0x02, 0x00, 0x01, 0x04, 0x00, 0x51, 0x01}},
+    {"IfConstantFirstNegative", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.If(CON, -2, LT, VAR, 31);
+       c.Endif();
+     },
+     {0x95, 0x42, 0x00, 0xFE, 0xFF, 0x1F, 0x02, 0x00}},
+    {"WhileSwapsLessThan", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.While(VAR, 1, LT, CON, 5);
+       c.Instruction(Beep);
+       c.Endwhile();
+     },
+     {0x95, 0x02, 0x00, 0x05, 0x00, 0x01, 0x07, 0x00, 0x51, 0x01, 0x72, 0x8B, 0x00}},
+    {"IfConstantTrueHasNoTest", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.If(CON, 1, GT, CON, 0);
+       c.Instruction(Beep);
+       c.Endif();
+     },
+     {0x51, 0x01}},
+    {"IfConstantFalseJumpsOver", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.If(CON, 0, GT, CON, 1);
+       c.Instruction(Beep);
+       c.Else();
+       c.Instruction(Sweep);
+       c.Endif();
+     },
+     {0x72, 0x07, 0x00, 0x51, 0x01, 0x72, 0x04, 0x00, 0x51, 0x02}},
+    {"NestedLoopInsideIf", TBlockKind::Sub,
+     [](TRcxCompiler& c) {
+       c.If(VAR, 3, EQ, CON, 0);
+       c.Loop(CON, 2);
+       c.Instruction(Beep);
+       c.Endloop();
+       c.Endif();
+     },
+     {0x95, 0x82, 0x00, 0x00, 0x00, 0x03, 0x0B, 0x00, 0x82, 0x02, 0x02, 0x37, 0x05, 0x51, 0x01, 0x27, 0x85}},
+    {"GosubInTask", TBlockKind::Task, [](TRcxCompiler& c) { c.Gosub(3); }, {0x17, 0x03}},
+};
+
+void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
+
+class BlockForms : public testing::TestWithParam<TCase> {};
+
+TEST_P(BlockForms, ByteForByte) {
+  const TCase& tc = GetParam();
+  TRcxCompiler compiler;
+  compiler.Begin(tc.Kind, 4);
+  tc.Build(compiler);
+  const TCompiledBlock block = compiler.Finish();
+  EXPECT_EQ(block.Refusal, "");
+  EXPECT_EQ(block.Code, tc.Expected);
+  EXPECT_EQ(block.Number, 4);
+  EXPECT_FALSE(compiler.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Compiler, BlockForms, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<TCase>& info) { return std::string(info.param.Name); });
+
+struct TRefusal {
+  const char* Name;
+  TBlockKind Kind;
+  std::function<void(TRcxCompiler&)> Build;
+};
+
+const TRefusal Refusals[] = {
+    {"FiveNestedLoops", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       for (int i = 0; i < 5; ++i) c.Loop(CON, 2);
+       for (int i = 0; i < 5; ++i) c.Endloop();
+     }},
+    {"SubCallsSub", TBlockKind::Sub, [](TRcxCompiler& c) { c.Gosub(1); }},
+    {"LoopLeftOpen", TBlockKind::Task, [](TRcxCompiler& c) { c.Loop(CON, 2); }},
+    {"EndloopClosesIf", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.If(VAR, 0, EQ, VAR, 1);
+       c.Endloop();
+     }},
+    {"ElseTwice", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.If(VAR, 0, EQ, VAR, 1);
+       c.Else();
+       c.Else();
+       c.Endif();
+     }},
+    {"RandomInComparison", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.While(RAN, 5, GT, VAR, 1);
+       c.Endwhile();
+     }},
+    {"UnknownOperator", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.If(VAR, 0, 4, VAR, 1);
+       c.Endif();
+     }},
+};
+
+void PrintTo(const TRefusal& c, std::ostream* os) { *os << c.Name; }
+
+class Unholdable : public testing::TestWithParam<TRefusal> {};
+
+TEST_P(Unholdable, IsRefusedWithAReason) {
+  TRcxCompiler compiler;
+  compiler.Begin(GetParam().Kind, 0);
+  GetParam().Build(compiler);
+  EXPECT_NE(compiler.Finish().Refusal, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Compiler, Unholdable, testing::ValuesIn(Refusals),
+                         [](const testing::TestParamInfo<TRefusal>& info) { return std::string(info.param.Name); });
+
+TEST(Compiler, FourNestedLoopsFitAndFreeTheirCounters) {
+  TRcxCompiler compiler;
+  compiler.Begin(TBlockKind::Task, 0);
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(compiler.Loop(CON, 2));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(compiler.Endloop());
+  }
+  EXPECT_EQ(compiler.Finish().Refusal, "");
+}
+
+TEST(Compiler, BeginDropsAnUnfinishedBlock) {
+  TRcxCompiler compiler;
+  compiler.Begin(TBlockKind::Sub, 1);
+  compiler.Loop(CON, 2);
+  compiler.Gosub(2);
+  compiler.Begin(TBlockKind::Task, 2);
+  compiler.Instruction(Beep);
+  const TCompiledBlock block = compiler.Finish();
+  EXPECT_EQ(block.Refusal, "");
+  EXPECT_EQ(block.Code, Beep);
+  EXPECT_EQ(block.Kind, TBlockKind::Task);
+}
+
+}  // namespace
+
+// ---- the compiled code run by the simulated brick
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Loads a compiled block into the brick the way a download does, in one block numbered 0.
+void Load(TSimRcx& brick, const TCompiledBlock& block) {
+  ASSERT_EQ(block.Refusal, "");
+  const auto n = static_cast<uint8_t>(block.Number);
+  const auto len = static_cast<uint16_t>(block.Code.size());
+  const uint8_t start = block.Kind == TBlockKind::Task ? 0x25 : 0x35;
+  ASSERT_EQ(brick.Execute({start, 0, n, 0, uint8_t(len & 0xFF), uint8_t(len >> 8)}), TBytes{0});
+  TBytes transfer{0x45, 0, 0, uint8_t(len & 0xFF), uint8_t(len >> 8)};
+  transfer.insert(transfer.end(), block.Code.begin(), block.Code.end());
+  transfer.push_back(RcxFrame::Checksum(block.Code));
+  ASSERT_EQ(brick.Execute(transfer), TBytes{0});
+}
+
+int SoundsPlayed(const TSimRcx& brick, int sound) {
+  int count = 0;
+  for (const TSimSound& played : brick.Sounds) count += played.System == sound;
+  return count;
+}
+
+struct TRun {
+  const char* Name;
+  std::function<void(TRcxCompiler&)> Build;
+  int16_t Var0;        // variable 0 before the task starts
+  int Beeps, Sweeps;   // system sounds 1 and 2 played after the task ran to its end
+};
+
+const TRun Runs[] = {
+    {"LoopRunsThreeTimes",
+     [](TRcxCompiler& c) {
+       c.Loop(CON, 3);
+       c.Instruction(Beep);
+       c.Endloop();
+     },
+     0, 3, 0},
+    {"LoopCountFromVariable",
+     [](TRcxCompiler& c) {
+       c.Loop(VAR, 0);
+       c.Instruction(Beep);
+       c.Endloop();
+     },
+     5, 5, 0},
+    {"FourNestedLoopsMultiply",
+     [](TRcxCompiler& c) {
+       for (int i = 0; i < 4; ++i) c.Loop(CON, 2);
+       c.Instruction(Beep);
+       for (int i = 0; i < 4; ++i) c.Endloop();
+       c.Instruction(Sweep);
+     },
+     0, 16, 1},
+    {"LongLoopBody",
+     [](TRcxCompiler& c) {
+       c.Loop(CON, 2);
+       c.Instruction(Beep);
+       for (int i = 0; i < 100; ++i) c.Instruction({0x14, 0x01, 0x02, 0x07, 0x00});
+       c.Endloop();
+     },
+     0, 2, 0},
+    {"IfTakesThenPart",
+     [](TRcxCompiler& c) {
+       c.If(VAR, 0, GT, CON, 10);
+       c.Instruction(Beep);
+       c.Else();
+       c.Instruction(Sweep);
+       c.Endif();
+     },
+     11, 1, 0},
+    {"IfTakesElsePartOnEqual",
+     [](TRcxCompiler& c) {
+       c.If(VAR, 0, GT, CON, 10);
+       c.Instruction(Beep);
+       c.Else();
+       c.Instruction(Sweep);
+       c.Endif();
+     },
+     10, 0, 1},
+    {"IfLessThanConstantFirst",
+     [](TRcxCompiler& c) {
+       c.If(CON, 3, LT, VAR, 0);
+       c.Instruction(Beep);
+       c.Endif();
+     },
+     4, 1, 0},
+    {"WhileCountsDown",
+     [](TRcxCompiler& c) {
+       c.While(VAR, 0, GT, CON, 0);
+       c.Instruction(Beep);
+       c.Instruction({0x34, 0x00, 0x02, 0x01, 0x00});  // SubVar(0, CON, 1)
+       c.Endwhile();
+       c.Instruction(Sweep);
+     },
+     4, 4, 1},
+    {"WhileNotEqualSkippedAtOnce",
+     [](TRcxCompiler& c) {
+       c.While(VAR, 0, 3, CON, 7);
+       c.Instruction(Beep);
+       c.Endwhile();
+     },
+     7, 0, 0},
+};
+
+void PrintTo(const TRun& run, std::ostream* os) { *os << run.Name; }
+
+class RunsOnTheBrick : public testing::TestWithParam<TRun> {};
+
+TEST_P(RunsOnTheBrick, PlaysTheExpectedSounds) {
+  TRcxCompiler compiler;
+  compiler.Begin(TBlockKind::Task, 0);
+  GetParam().Build(compiler);
+  TSimRcx brick;
+  Load(brick, compiler.Finish());
+  brick.Variables[0] = GetParam().Var0;
+  brick.StartTask(0);
+  brick.Advance(5s);
+  EXPECT_FALSE(brick.AnyTaskRunning());
+  EXPECT_EQ(SoundsPlayed(brick, 1), GetParam().Beeps);
+  EXPECT_EQ(SoundsPlayed(brick, 2), GetParam().Sweeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compiler, RunsOnTheBrick, testing::ValuesIn(Runs),
+                         [](const testing::TestParamInfo<TRun>& info) { return std::string(info.param.Name); });
+
+TEST(CompilerOnTheBrick, ForeverLoopKeepsRunningAndCallsItsSub) {
+  TRcxCompiler compiler;
+  compiler.Begin(TBlockKind::Sub, 2);
+  compiler.Instruction(Beep);
+  TSimRcx brick;
+  Load(brick, compiler.Finish());
+  compiler.Begin(TBlockKind::Task, 0);
+  compiler.Loop(CON, 0);
+  compiler.Gosub(2);
+  compiler.Instruction({0x43, 0x02, 0x0A, 0x00});  // Wait(CON, 10): 100 ms
+  compiler.Endloop();
+  Load(brick, compiler.Finish());
+  brick.StartTask(0);
+  brick.Advance(1050ms);
+  EXPECT_TRUE(brick.TaskRunning(0));
+  EXPECT_GE(SoundsPlayed(brick, 1), 10);
+  EXPECT_LE(SoundsPlayed(brick, 1), 11);
+}
+
+}  // namespace

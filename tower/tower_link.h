@@ -1,0 +1,117 @@
+#pragma once
+// The exchange with the brick through an IR tower's line: the serial tower's echo, framed
+// requests with their replies, retries that resend the same bytes, and the wake-up of a tower
+// that has been idle. Synchronous and bounded: every wait has a deadline, and runs in short
+// slices with the WhileWaiting hook called between them.
+
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "tower/rcx_frame.h"
+#include "tower/tower_line.h"
+
+enum class TLinkResult {
+  Ok,
+  NotOpen,   // no port open (never opened, or closed after the tower was lost)
+  NoTower,   // nothing came back at all: no echo, no reply
+  NoReply,   // the tower echoed, but the brick did not answer after every attempt
+  BadEcho,   // the echo came back different and no reply followed
+  Lost,      // the device went away (adapter pulled out); the port is closed
+};
+
+struct TReply {
+  TLinkResult Result = TLinkResult::NotOpen;
+  TBytes Payload;  // reply bytes after the reply opcode
+};
+
+// What went over the line, for the benchmark and the logs.
+struct TLinkCounters {
+  long long BytesWritten = 0;
+  long long BytesRead = 0;
+  long long Requests = 0;  // requests that expected a reply
+  long long Attempts = 0;  // packets sent for them, retries included
+};
+
+class TTowerLink {
+ public:
+  using TDuration = std::chrono::milliseconds;
+  using TLineFactory = std::function<std::unique_ptr<TTowerLine>(const QString& device)>;
+  static constexpr std::chrono::microseconds kByteTime = kLineByteTime;
+  // A brick may answer up to about a second late (a busy brick, a weak beam): it is waited for,
+  // rather than sent the request again while it is about to answer.
+  static constexpr TDuration kReplyTimeout{1000};              // reply after the request is out
+  static constexpr TDuration kEchoSlack{100};                  // echo later than its wire time
+  static constexpr TDuration kProbeTimeout{50};                // one wake-up probe
+  static constexpr TDuration kCablingBudget{250};              // a device without a tower gives up
+  static constexpr TDuration kTowerSleepsAfter{3000};          // idle time after which it may be off
+  static constexpr TDuration kWaitSlice{10};                   // longest wait between two hook calls
+  static constexpr TDuration kQuietGap{30};                    // no byte for this long: nobody sends
+  static constexpr TDuration kSettleBudget{2000};              // longest frame still arriving (188 bytes)
+
+  explicit TTowerLink(TLineFactory makeLine = MakeTowerLine);
+  ~TTowerLink();
+
+  // Opens the device's line (for the serial tower 2400 8O1 raw); false with the system's reason.
+  bool Open(const QString& device);
+  void Close();
+  bool IsOpen() const;
+  QString Device() const { return DevicePath; }
+  // Why the last operation failed, for the user to mend the set-up; "" after success.
+  QString Diagnostic() const;
+
+  // The wake-up exchange: a lone FF, then the raw probe 10 FE 10 FE until it comes back unchanged.
+  // A tower that does not echo has nothing to show: an open line is all there is to check.
+  bool WakeUp(TDuration budget = kCablingBudget);
+  // Sends one framed packet (toggled like any request) and compares its echo byte for byte; a
+  // brick's answer to it is read too, so that it does not meet the next request on the air.
+  // Without an echo, the packet passes when the brick's answer or nothing at all comes back, and
+  // fails on bytes that are not its answer (a disturbed IR path).
+  bool EchoesExactly(TBytes body);
+  // A request and its reply; every attempt sends the same bytes, so a brick that got an earlier
+  // copy answers again without carrying it out twice.
+  TReply Request(TBytes body, int attempts, TDuration replyTimeout = kReplyTimeout);
+  // A request the brick never answers (a set message): true once written.
+  bool Send(TBytes body);
+
+  const TLinkCounters& Counters() const { return Totals; }
+
+  // Called between the slices of every wait on the line.
+  std::function<void()> WhileWaiting;
+
+ private:
+  enum class TEcho { Missing, Exact, Garbled };
+  struct TAttempt {
+    bool Found = false;
+    TEcho Echo = TEcho::Missing;
+    TBytes Payload;
+  };
+
+  bool Echoes() const { return Line && Line->Echoes(); }
+  bool Write(const TBytes& bytes);
+  // Reads what arrives until the deadline or until `enough` says stop; false when the line is lost.
+  template <typename TEnough>
+  bool ReadUntil(TBytes& into, std::chrono::steady_clock::time_point deadline, TEnough enough);
+  bool Attempt(const TBytes& packet, const TBytes& body, TDuration replyTimeout, TAttempt& result);
+  bool LetLineSettle();
+  bool Arriving() const;
+  bool LetAnswerPass(const TBytes& packet, const TBytes& body, TBytes& heard);
+  void WakeIfIdle();
+  void Flush();
+  bool Lost();
+  TReply Fail(TLinkResult result, const QString& why);
+
+  TLineFactory MakeLine;                   // the line for a device
+  std::unique_ptr<TTowerLine> Line;        // the open line, or null
+  QString DevicePath;                      // device of the last Open
+  QString LastDiagnostic;                  // reason of the last failure
+  RcxFrame::TToggle Toggle;                // the opcode last sent
+  std::chrono::steady_clock::time_point LastTraffic;  // last byte written or read
+  std::chrono::steady_clock::time_point LastByteIn;   // last byte read
+  bool InputEndedFrame = true;             // the last byte read closed the reply that was awaited
+  TLinkCounters Totals;
+};
+
+// Nominal time on the wire for n bytes at 2400 baud.
+std::chrono::milliseconds WireTime(size_t bytes);

@@ -1,0 +1,94 @@
+// The link test's window side: the "Initialization Test" panel painted from the link session's
+// result lines, the watchdog's handlers and the range buttons.
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "base/on_exit.h"
+#include "window/form_edit_program.h"
+
+namespace {
+
+const QColor Passed(0, 255, 0);  // lime
+const QColor Failed(255, 0, 0);  // red
+
+}  // namespace
+
+bool TFormEditProgram::TestLink() {
+  RadioButtonShortRange->setEnabled(false);
+  RadioButtonLongRange->setEnabled(false);
+  const TLinkTestResult result = Link.TestLink();
+  if (result.Occupied) LinkErrorDialog("already occupied");
+  RadioButtonShortRange->setEnabled(true);
+  RadioButtonLongRange->setEnabled(true);
+  // The test ends with false; the control's message goes to the general report once the link is free.
+  if (!result.ControlError.isEmpty()) ReportApplicationError(result.ControlError);
+  return result.Passed;
+}
+
+void TFormEditProgram::ClearLinkLines() {
+  for (QLabel* result : {LabelCom, LabelCabling, LabelHardware, LabelPBAlive, LabelPBPower}) {
+    result->clear();
+    result->setToolTip({});
+  }
+}
+
+// A failed line's tooltip names every port that failed on it and why, so that the user can mend
+// the set-up; a passed line explains only what the RCX still lacks (its firmware).
+void TFormEditProgram::ShowLinkLine(TLinkLine line, const QString& text, bool passed, const QString& why) {
+  QLabel* const labels[] = {LabelCom, LabelCabling, LabelHardware, LabelPBAlive, LabelPBPower};
+  QLabel* label = labels[int(line)];
+  if (line == TLinkLine::PBPower) {
+    label->setText(text);  // lime from the start, never recoloured
+    return;
+  }
+  ShowLinkResult(label, text, passed);
+  if (!why.isEmpty()) label->setToolTip(why);
+}
+
+void TFormEditProgram::ShowLinkResult(QLabel* label, const QString& text, bool passed) {
+  label->setText(text);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, passed ? Passed : Failed);
+  label->setPalette(palette);
+  if (passed) label->setToolTip({});
+}
+
+// The watchdog does not run during a call on the brick; its next tick comes a full period later.
+void TFormEditProgram::Timer1Timer() {
+  if (Link.Calls.Busy()) return;
+  CheckBox3->setChecked(TestLink());
+}
+
+void TFormEditProgram::Timer2Timer() { Link.Rearm(); }
+
+void TFormEditProgram::SpeedButtonInitClick() {
+  if (!Panel3->isHidden()) Panel3->hide();
+  if (Autopolling) ButtonAutoPollClick();  // stops the autopoll exactly as its own button does
+  SpeedButtonInit->setChecked(true);
+  Panel2->show();
+  CheckBox3->setChecked(TestLink());
+}
+
+void TFormEditProgram::Button1Click() {
+  Panel2->hide();
+  SpeedButtonInit->setChecked(false);
+}
+
+void TFormEditProgram::RadioButtonLongRangeClick() { PickRange(1, RadioButtonShortRange); }
+
+void TFormEditProgram::RadioButtonShortRangeClick() { PickRange(0, RadioButtonLongRange); }
+
+// A range the RCX refuses moves the selection back to the other button, with one beep; the
+// handler that this selection runs finds RangeGuard set and does nothing.
+void TFormEditProgram::PickRange(int16_t range, QRadioButton* other) {
+  if (Link.RangeGuard || !TestLink()) return;
+  if (Link.Calls.Run([this, range] { return Spirit1->PBTxPower(range); })) return;
+  Link.RangeGuard = true;
+  TOnExit quiet([this] { Link.RangeGuard = false; });
+  other->setChecked(true);
+  Beep();
+}
