@@ -4,7 +4,7 @@
 // live in one file per concern:
 //   form_edit_program.cpp  construction, layout, start-up, change rule, closing, busy cursor
 //   checking.cpp           "Chec&k" painted from the checker's outcome
-//   editing_aids.cpp       pick lists, Edit menu, font, comment colour, About
+//   editing_aids.cpp       pick lists, Edit menu, font, comment colour, About, the reference
 //   program_files.cpp      New, Open, Save, Save As, former-format conversion
 //   rich_text.cpp          rich-text export and printing
 //   link_panels.cpp        construction of the link-test and poll panels, the session's reports
