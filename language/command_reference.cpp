@@ -1,5 +1,8 @@
 #include "language/command_reference.h"
 
+#include <iterator>
+#include <tuple>
+
 namespace {
 
 constexpr TValueBounds None{};
@@ -131,6 +134,9 @@ constexpr std::array<std::string_view, SourceTypeCount> SourceMeanings = {
 };
 
 namespace {
+
+static_assert(std::tuple_size_v<decltype(CommandTable)> == std::size(CommandReferences),
+              "one description for every row of the command table");
 
 // The command table's contents are not visible here at compile time; the reference test holds
 // the rows to its names, kinds and limits.
