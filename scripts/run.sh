@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Kelvaro and starts it.
+# Installs what building and running needs, builds the programs (no tests) and starts the window.
+# Without a display it stops after the build, says so, and exits with 1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/setup.sh" run
+bash "$root/scripts/build.sh" "$root/build" -DBUILD_TESTING=OFF
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Kelvaro is built ($root/build/window/kelvaro), but there is no display to show its window on." >&2
   echo "Start it from a desktop session (DISPLAY or WAYLAND_DISPLAY set), or under Xvfb: xvfb-run -a $root/build/window/kelvaro" >&2

@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# Installs everything Kelvaro needs to build, run and test, from Debian's packages.
-# Safe to run again: apt-get skips what is already there.
+# Installs what Kelvaro needs from Debian's packages. Safe to run again: apt-get skips what is there.
+# Usage: setup.sh run    what building and running the program needs
+#        setup.sh test   that, and what only the tests need (the default)
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build
+run_packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-serialport-dev libgl-dev qt6-wayland
+  libcups2-dev libcanberra-dev sound-theme-freedesktop fonts-liberation2
+)
+
+# Test frameworks and benchmarks, the fuzzing compiler, displays and a window manager, the print
+# server with its PDF printer, the tools that read PDF, RTF and pictures back, serial-line pairs,
+# and the checks of the installed files and the package.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  qt6-base-dev qt6-serialport-dev libgl-dev
-  xvfb xauth fonts-liberation2 imagemagick
-  unrtf poppler-utils socat
-  cups cups-client printer-driver-cups-pdf libcups2-dev
-  qt6-wayland weston openbox x11-utils
-  libcanberra-dev sound-theme-freedesktop
-  desktop-file-utils dpkg-dev file
+  xvfb xauth weston openbox x11-utils
+  cups cups-client printer-driver-cups-pdf
+  poppler-utils unrtf imagemagick socat
+  desktop-file-utils dpkg-dev file lintian
 )
+
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: setup.sh run | test" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

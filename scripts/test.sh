@@ -7,14 +7,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" test
 
 # Runs ctest in a build folder, keeping its summary for the closing line.
 run_ctest() {
   (cd "$1" && ctest --output-on-failure -j"$jobs") | tee "$logs/$(basename "$1").ctest"
 }
 
-bash "$root/scripts/build.sh" "$root/build" -DKELVARO_WERROR=ON
+bash "$root/scripts/build.sh" "$root/build" -DKELVARO_WERROR=ON -DBUILD_TESTING=ON
 run_ctest "$root/build"
 
 bash "$root/scripts/build.sh" "$root/build-sanitize" -DKELVARO_CORE_ONLY=ON -DKELVARO_SANITIZE=ON -DKELVARO_WERROR=ON \

@@ -50,7 +50,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setDesktopFileName("kelvaro");
 }
 
-int TApplication::RunKelvaro() {
+int TApplication::RunKelvaro(const QString& programFile) {
   // The application's own name, as the desktop lists it; the window caption stays the program's.
   setApplicationName("Kelvarium");
   // The tower of `--tower DEVICE`, else KELVARO_TOWER, else the stored choice, is port 1.
@@ -62,6 +62,7 @@ int TApplication::RunKelvaro() {
   auto saving = std::make_unique<TFormSaving>(&window);
   FormSaving = saving.get();
   window.show();
+  if (!programFile.isEmpty()) window.OpenProgramFile(programFile);
   int result = exec();
   FormPrinting = nullptr;
   FormSaving = nullptr;

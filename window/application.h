@@ -11,8 +11,9 @@ class TApplication : public QApplication {
 
  public:
   TApplication(int& argc, char** argv);
-  // Sets the title, creates the main window and the hidden secondary windows, runs the event loop.
-  int RunKelvaro();
+  // Sets the title, creates the main window and the hidden secondary windows, opens the program
+  // file named on the command line, if any, and runs the event loop.
+  int RunKelvaro(const QString& programFile = {});
 
   // The last net of the general error report: an error that escapes an event handler is shown in
   // an error box and the program goes on. Closing the main window ends the program.

@@ -11,12 +11,15 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QVBoxLayout>
 #include <iterator>
 
+#include "language/reference_text.h"
 #include "window/about.h"
 #include "window/form_edit_program.h"
 #include "window/program_highlighter.h"
+#include "window/reference_window.h"
 
 namespace {
 
@@ -65,6 +68,19 @@ void Fill(QComboBox* list, const char* const (&rows)[N]) {
   list->setCurrentIndex(-1);  // the edit field starts empty
 }
 
+// Each command row shows the command's parameters, as the reference gives them, when the pointer
+// rests on it; a row the command table does not hold says so.
+void ShowParametersAsTooltips(QComboBox* list) {
+  for (int row = 0; row < list->count(); ++row) {
+    const QString name = list->itemText(row);
+    if (name.startsWith(u'*')) continue;
+    const std::string tip = CommandTooltip(FindCommand(name.toStdString()));
+    list->setItemData(row, tip.empty() ? name + " is no command of RCX Code: a check stops at it."
+                                       : QString::fromStdString(tip),
+                      Qt::ToolTipRole);
+  }
+}
+
 // A picked row, or whatever the user typed into the list's field; empty and header rows only beep.
 void InsertPicked(TFormEditProgram& window, const QComboBox* list) {
   QString text = list->currentText();
@@ -80,6 +96,7 @@ void InsertPicked(TFormEditProgram& window, const QComboBox* list) {
 void TFormEditProgram::FillPickLists() {
   Fill(ComboBoxCommands, CommandRows);
   Fill(ComboBoxParameter, ParameterRows);
+  ShowParametersAsTooltips(ComboBoxCommands);
 }
 
 void TFormEditProgram::ButtonCommandClick() { InsertPicked(*this, ComboBoxCommands); }
@@ -212,4 +229,15 @@ void TFormEditProgram::Commentcolor1Click() {
 void TFormEditProgram::About1Click() {
   if (!FormAbout) FormAbout = new TFormAbout(this);
   FormAbout->exec();
+}
+
+void TFormEditProgram::Reference1Click() {
+  if (!ReferenceWindow) ReferenceWindow = new TReferenceWindow(this);
+  ReferenceWindow->OpenAt({});
+}
+
+void TFormEditProgram::ReferenceAtCaret() {
+  const QTextCursor caret = Memo1->textCursor();
+  if (!ReferenceWindow) ReferenceWindow = new TReferenceWindow(this);
+  ReferenceWindow->OpenAt(CommandAtColumn(caret.block().text(), caret.positionInBlock()));
 }

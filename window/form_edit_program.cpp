@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -314,7 +315,11 @@ void TFormEditProgram::BuildMenus() {
   Watch1 = bind(Project1->addAction("Watch..."), &TFormEditProgram::Watch1Click);
   Towerport1 = bind(Project1->addAction("&Tower port..."), &TFormEditProgram::Towerport1Click);
 
-  About1 = bind(bar->addAction("&About"), &TFormEditProgram::About1Click);
+  AboutMenu = bar->addMenu("&About");
+  About1 = bind(AboutMenu->addAction("About this program"), &TFormEditProgram::About1Click);
+  Reference1 = bind(AboutMenu->addAction("RCX Code reference"), &TFormEditProgram::Reference1Click);
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), Memo1, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(help, &QShortcut::activated, this, [this] { Guarded([this] { ReferenceAtCaret(); }); });
 }
 
 void TFormEditProgram::FormCreate() {

@@ -4,7 +4,7 @@
 // live in one file per concern:
 //   form_edit_program.cpp  construction, layout, start-up, change rule, closing, busy cursor
 //   checking.cpp           "Chec&k" painted from the checker's outcome
-//   editing_aids.cpp       pick lists, Edit menu, font, comment colour, About
+//   editing_aids.cpp       pick lists, Edit menu, font, comment colour, About, the reference
 //   program_files.cpp      New, Open, Save, Save As, former-format conversion
 //   rich_text.cpp          rich-text export and printing
 //   link_panels.cpp        construction of the link-test and poll panels, the session's reports
@@ -46,6 +46,7 @@ class QRadioButton;
 class QTextEdit;
 class QToolButton;
 class TProgramHighlighter;
+class TReferenceWindow;
 class TWatchWindow;
 
 class TFormEditProgram : public QMainWindow {
@@ -91,6 +92,9 @@ class TFormEditProgram : public QMainWindow {
   void Font1Click();
   void Commentcolor1Click();
   void About1Click();
+  // "RCX Code reference" under "&About"; F1 in Memo1 opens it at the caret's statement.
+  void Reference1Click();
+  void ReferenceAtCaret();
   void FillPickLists();
   // Memo1 or Memo2 when it holds the focus (or held it when a menu took it), else none.
   QPlainTextEdit* FocusedEditor() const;
@@ -98,6 +102,8 @@ class TFormEditProgram : public QMainWindow {
   // ---- program files (program_files.cpp) ----
   void New1Click();
   void Open1Click();
+  // Open after its dialog: the named file becomes the document (also the start-up's FILE).
+  void OpenProgramFile(const QString& path);
   void Save1Click();
   void SaveAs1Click();
   // The save question of New, Open and closing; false when the operation is to stop: the user
@@ -278,7 +284,10 @@ class TFormEditProgram : public QMainWindow {
   QAction* Firmware1 = nullptr;  // "Firmware...", under "&Project"
   QAction* Watch1 = nullptr;
   QAction* Towerport1 = nullptr;  // "&Tower port...", under "&Project"
-  QAction* About1 = nullptr;
+  QMenu* AboutMenu = nullptr;    // "&About"
+  QAction* About1 = nullptr;     // "About this program", under "&About"
+  QAction* Reference1 = nullptr; // "RCX Code reference", under "&About"
+  TReferenceWindow* ReferenceWindow = nullptr;  // made when first opened
 
   // Timers (the watchdog's Timer1 and Timer2 are the link session's)
   QTimer Timer3;  // autopoll, every PollInterval ms

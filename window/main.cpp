@@ -1,6 +1,9 @@
 #include "window/application.h"
+#include "window/program_options.h"
 
 int main(int argc, char* argv[]) {
+  const TProgramOptions options = ReadProgramOptions(argc, argv);
+  if (options.Finished) return options.ExitCode;
   TApplication app(argc, argv);
-  return app.RunKelvaro();
+  return app.RunKelvaro(options.File);
 }

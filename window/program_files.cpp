@@ -172,6 +172,10 @@ void TFormEditProgram::Open1Click() {
   if (!AskToSave()) return;
   const QString path = RunFileDialog(OpenDialog1, OpenDialog1FileName);
   if (path.isEmpty()) return;
+  OpenProgramFile(path);
+}
+
+void TFormEditProgram::OpenProgramFile(const QString& path) {
   Memo1->clear();
   Memo2->clear();
   Memo3->clear();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the built project into temporary folders, as a packager (DESTDIR) and as a user with a
 # prefix of their own, and checks the installed programs, desktop entry and icons; then builds the
-# Debian package and checks its files and its dependencies on Debian's Qt 6 packages.
-# Usage: check_install.sh BUILD_DIR
+# Debian package and checks its files, its dependencies on Debian's Qt 6 packages and, where lintian
+# is installed, that lintian finds nothing to report; last, that a configuration without tests
+# holds no test or benchmark.
+# Usage: check_install.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -20,12 +22,24 @@ check_tree() {  # ROOT: an installed tree with bin/ and share/
   local entry="$root/share/applications/kelvaro.desktop"
   [ -f "$entry" ] || fail "no desktop entry in $root/share/applications"
   desktop-file-validate "$entry" || fail "desktop-file-validate refuses $entry"
-  grep -qx 'Exec=kelvaro' "$entry" || fail "the desktop entry does not start kelvaro"
+  grep -qx 'Exec=kelvaro %f' "$entry" || fail "the desktop entry does not start kelvaro with the file"
   grep -qx 'Icon=kelvaro' "$entry" || fail "the desktop entry names no kelvaro icon"
   for size in 16 32 48 64 128 256; do
     local icon="$root/share/icons/hicolor/${size}x${size}/apps/kelvaro.png"
     [ -f "$icon" ] || fail "no ${size}x${size} icon"
     file "$icon" | grep -q "PNG image data, $size x $size" || fail "$icon is not a $size pixel PNG"
+  done
+  for p in kelvaro kelvaro-cli kelvaro-rcxsim; do
+    local page="$root/share/man/man1/$p.1.gz"
+    [ -f "$page" ] || fail "no man page $page"
+    [ -z "$(man --warnings -l "$page" 2>&1 >/dev/null)" ] || fail "man warns about $page"
+  done
+  zcat "$root/share/man/man1/kelvaro-cli.1.gz" | grep -q '^\.SS \\&SetPower(outputs, source, number)$' ||
+    fail "the man page of kelvaro-cli holds no RCX Code reference"
+  [ -f "$root/share/doc/kelvaro/copyright" ] || fail "no copyright file"
+  zcat "$root/share/doc/kelvaro/changelog.gz" | head -n 1 | grep -q '^kelvaro (' || fail "no changelog"
+  for p in "${programs[@]}"; do
+    file "$root/bin/$p" | grep -q ', stripped' || fail "$root/bin/$p is not stripped"
   done
 }
 
@@ -46,4 +60,24 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for qt in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6serialport6 qt6-qpa-plugins libcanberra0; do
   grep -q "\b$qt\b" <<<"$depends" || fail "the package does not depend on $qt: $depends"
 done
+dpkg-deb -f "$deb" Maintainer | grep -q '<.*@.*>' || fail "the package's maintainer has no address"
+for path in ./usr/share/doc/kelvaro/copyright ./usr/share/doc/kelvaro/changelog.gz ./usr/share/man/man1/kelvaro-cli.1.gz; do
+  grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
+done
 echo "package: $(basename "$deb"), Depends: $depends"
+
+if command -v lintian >/dev/null; then
+  # Errors and warnings fail; informational tags are shown only.
+  report=$(lintian --fail-on error,warning "$deb") || fail "lintian: $report"
+  echo "lintian: ${report:-nothing to report}"
+else
+  echo "lintian is not installed: the package is not linted"
+fi
+
+# Without tests, the build holds only the programs and their data.
+if [ -n "${2:-}" ]; then
+  cmake -S "$2" -B "$work/no-tests" -G Ninja -DBUILD_TESTING=OFF >/dev/null
+  targets=$(cmake --build "$work/no-tests" -- -t targets all | cut -d: -f1)
+  if grep -E '(^|/)(test_|tst_|bench_)[a-z_]*$' <<<"$targets"; then fail "a build without tests still builds the above"; fi
+  echo "BUILD_TESTING=OFF: no test or benchmark target"
+fi

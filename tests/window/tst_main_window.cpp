@@ -306,8 +306,9 @@ class TestMainWindow : public QObject {
     }
     QCOMPARE(captions, QStringList({"&File: &New, &Open, &Save, Save &As, Save As &Rich Text File, &Print, &Exit",
                                     "&Edit: Cu&t, &Copy, &Paste, &Font, Co&mment-color",
-                                    "&Project: Chec&k, Se&nd, Firmware..., Watch..., &Tower port...", "&About"}));
-    QCOMPARE(W->About1->menu(), nullptr);
+                                    "&Project: Chec&k, Se&nd, Firmware..., Watch..., &Tower port...",
+                                    "&About: About this program, RCX Code reference"}));
+    QCOMPARE(W->AboutMenu->menuAction()->text(), QString("&About"));
   }
 
   void everyEditClearsTheCheckedState_data() {

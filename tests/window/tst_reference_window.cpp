@@ -1,0 +1,118 @@
+// The RCX Code reference in the window: "&About" > "RCX Code reference" opens it, F1 on a statement
+// in Memo1 opens it at that statement's command, its search finds a command, and the command pick
+// list's rows carry the command's parameters as their tooltip.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+
+#include "tests/window/window_test_support.h"
+#include "window/reference_window.h"
+
+namespace {
+
+void PutCaret(QPlainTextEdit* editor, int line, int column) {
+  QTextCursor caret(editor->document()->findBlockByNumber(line));
+  caret.setPosition(caret.position() + column);
+  editor->setTextCursor(caret);
+}
+
+// Whether the heading the cursor is in stands at the top of the reference's view.
+bool HeadingAtTop(const TReferenceWindow* reference) {
+  const QRect caret = reference->Text->cursorRect();
+  return caret.top() >= 0 && caret.top() < reference->Text->viewport()->height() / 4;
+}
+
+}  // namespace
+
+class TestReferenceWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    U = std::make_unique<TWindowUnderTest>();
+    W = U->Window.get();
+    QVERIFY(U->Show());
+  }
+  void cleanup() { U.reset(); }
+
+  void menuItemOpensTheReferenceAtItsBeginning() {
+    W->Reference1->trigger();
+    QVERIFY(W->ReferenceWindow && W->ReferenceWindow->isVisible());
+    QCOMPARE(W->ReferenceWindow->windowTitle(), QString("RCX Code reference"));
+    QCOMPARE(W->ReferenceWindow->HeadingAtCursor(), QString("RCX Code reference"));
+  }
+
+  void f1OnAStatementOpensTheReferenceAtItsCommand_data() {
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("in the name") << 1 << 4 << "SetFwd";
+    QTest::newRow("in the parameters") << 1 << 12 << "SetFwd";
+    QTest::newRow("second statement of a line") << 2 << 30 << "PlaySystemSound";
+    QTest::newRow("name written in other case") << 3 << 0 << "Endwhile";
+    QTest::newRow("indentation before the statement") << 1 << 0 << "SetFwd";
+    QTest::newRow("no command on the line") << 4 << 2 << "RCX Code reference";
+  }
+  void f1OnAStatementOpensTheReferenceAtItsCommand() {
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, heading);
+    W->Memo1->setPlainText("BeginOfTask(Main)\n  SetFwd(Motor_a)\n  While(VAR,0,LT,CON,3) PlaySystemSound(1)\n"
+                           "  ENDWHILE()\n{ a comment }\nEndoftask()");
+    PutCaret(W->Memo1, line, column);
+    W->Memo1->setFocus();
+    QTest::keyClick(W->Memo1, Qt::Key_F1);
+    QVERIFY(W->ReferenceWindow && W->ReferenceWindow->isVisible());
+    QCOMPARE(W->ReferenceWindow->HeadingAtCursor(), heading);
+    QVERIFY(HeadingAtTop(W->ReferenceWindow));
+    QVERIFY(W->Memo1->toPlainText().startsWith("BeginOfTask(Main)\n"));  // F1 changes nothing
+  }
+
+  void searchFindsACommandThenItsNextMentions() {
+    W->Reference1->trigger();
+    TReferenceWindow* reference = W->ReferenceWindow;
+    QTest::keyClicks(reference->SearchField, "setpower");
+    QTest::keyClick(reference->SearchField, Qt::Key_Return);
+    QCOMPARE(reference->HeadingAtCursor(), QString("SetPower"));
+    QVERIFY(HeadingAtTop(reference));
+    QTest::keyClick(reference->SearchField, Qt::Key_Return);
+    QCOMPARE(reference->Text->textCursor().selectedText().toLower(), QString("setpower"));
+    QCOMPARE(reference->HeadingAtCursor(), QString("SetPower"));  // its signature, below its heading
+
+    reference->SearchField->clear();
+    QTest::keyClicks(reference->SearchField, "sweep_fast_sound");
+    QTest::keyClick(reference->SearchField, Qt::Key_Return);
+    QCOMPARE(reference->Text->textCursor().selectedText(), QString("sweep_fast_sound"));
+    QCOMPARE(reference->HeadingAtCursor(), QString("PlaySystemSound"));  // its parameter's names
+    QTest::keyClick(reference->SearchField, Qt::Key_Return);
+    QCOMPARE(reference->Text->textCursor().selectedText(), QString("sweep_fast_sound"));
+    QCOMPARE(reference->HeadingAtCursor(), QString("Sounds"));
+    QVERIFY(!reference->Search("no such word anywhere"));
+  }
+
+  void commandRowsShowTheirParametersAsTooltips() {
+    QComboBox* list = W->ComboBoxCommands;
+    const auto tip = [list](const QString& row) { return list->itemData(list->findText(row), Qt::ToolTipRole).toString(); };
+    QCOMPARE(tip("SetPower"), QString("SetPower(outputs, source, number)\n"
+                                      "outputs: a name of Motors or Outputs (values 0..14)\n"
+                                      "source: VAR, CON, RAN\n"
+                                      "number: VAR 0..31, CON 0..7, RAN 0..7\n"
+                                      "Where: anywhere: carried out at once outside a task or sub, downloaded inside one"));
+    QVERIFY(tip("GoSub").startsWith("Gosub(number)\nnumber: 0..7\n"));
+    QCOMPARE(tip("ClearPBMessage"), QString("ClearPBMessage is no command of RCX Code: a check stops at it."));
+    QVERIFY(tip("****flow control***").isEmpty());
+    for (int row = 0; row < list->count(); ++row)
+      QVERIFY2(list->itemText(row).startsWith('*') != !tip(list->itemText(row)).isEmpty(), qPrintable(list->itemText(row)));
+  }
+
+ private:
+  std::unique_ptr<TWindowUnderTest> U;
+  TFormEditProgram* W = nullptr;
+};
+
+QTEST_MAIN(TestReferenceWindow)
+#include "tst_reference_window.moc"
