@@ -33,7 +33,7 @@ bool TBrickLink::Connect() {
   }
   if (reasons.isEmpty())
     reasons << QStringLiteral("no tower: this machine shows no serial device; name the tower's with --tower DEVICE");
-  Say(reasons.join(u'\n'));
+  for (const QString& reason : reasons) Say(reason);
   if (!Named) Say(NoRcxAnswered);
   return false;
 }

@@ -2,9 +2,24 @@
 
 #include <cstdio>
 
+namespace {
+
+// The lines of a message run on in one ("Cannot open file x: No such file or directory.").
+QString OneLine(const QString& text) {
+  QString line;
+  for (const QString& part : text.split(u'\n', Qt::SkipEmptyParts)) {
+    if (!line.isEmpty()) line += QStringLiteral(".:?!").contains(line.back()) ? QStringLiteral(" ") : QStringLiteral(": ");
+    line += part.trimmed();
+  }
+  return line;
+}
+
+}  // namespace
+
 void Say(const QString& text) {
-  for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
-    std::fprintf(stderr, "kelvaro-cli: %s\n", line.toLocal8Bit().constData());
+  const QString line = OneLine(text);
+  if (line.isEmpty()) return;
+  std::fprintf(stderr, "kelvaro-cli: %s\n", line.toLocal8Bit().constData());
   std::fflush(stderr);
 }
 

@@ -5,7 +5,7 @@
 #include <QIODevice>
 #include <QString>
 
-// Each line of the text on standard error as "kelvaro-cli: LINE"; empty lines are left out.
+// A message as one line on standard error, "kelvaro-cli: MESSAGE"; its lines run on in one.
 void Say(const QString& text);
 // One line of a result on standard output.
 void Print(const QString& line);
