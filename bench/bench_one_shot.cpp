@@ -37,16 +37,20 @@ void RunCommand(benchmark::State& state, const TRequest& request, bool linkTest)
     return 0;
   });
   const TTowerRequest tower{QString::fromStdString(brick.SlavePath()), true};
+  double totalMs = 0;
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
     TBrickLink link(tower);
     const bool answered = (linkTest ? link.Test() : link.Connect()) && request(link);
-    state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    state.SetIterationTime(ms / 1000.0);
+    totalMs += ms;
     if (!answered) state.SkipWithError("the simulated brick did not answer");
   }
   state.counters["late_ms"] = static_cast<double>(kLate[lateness].count());
   state.counters["peer_poll_ms"] = kPeerPollMs[lateness];
+  state.counters["times_peer_poll"] = totalMs / static_cast<double>(state.iterations()) / kPeerPollMs[lateness];
 }
 
 void BM_OneShotPoll(benchmark::State& state) { RunCommand(state, PollOnce, false); }
