@@ -1,104 +1,53 @@
 #include "cli/cli_commands.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QVariant>
 #include <cstdio>
 #include <functional>
-#include <map>
-#include <memory>
 
+#include "cli/brick_connection.h"
+#include "cli/cli_help.h"
+#include "cli/cli_messages.h"
 #include "cli/program_check.h"
-#include "language/command_table.h"
+#include "cli/value_names.h"
+#include "document/document_files.h"
 #include "features/firmware_actions.h"
-#include "link/link_session.h"
-#include "link/poll_tables.h"
-#include "tower/tower_choice.h"
-#include "link/tower_ports.h"
-#include "link/tower_spirit.h"
 #include "features/watch_command.h"
 #include "features/watch_csv.h"
+#include "language/command_table.h"
+#include "link/firmware_advice.h"
+#include "link/poll_tables.h"
+#include "link/tower_spirit.h"
+#include "tower/tower_choice.h"
 
 namespace {
 
-void Say(const QString& line) {
-  std::fprintf(stderr, "kelvaro-cli: %s\n", line.toLocal8Bit().constData());
-  std::fflush(stderr);
-}
+constexpr int kPollMotorStatus = 3;  // the source whose values are state bytes
 
-void Print(const QString& line) {
-  std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
-  std::fflush(stdout);
-}
-
-int Usage(const QString& what) {
-  Say(what + " (see kelvaro-cli --help)");
+// A command line that is wrong: the reason and where to read how it goes.
+int Usage(const QString& what, const QString& command = {}) {
+  Say(what + QStringLiteral(" (see kelvaro-cli %1--help)").arg(command.isEmpty() ? QString() : command + u' '));
   return ExitUsage;
 }
 
-const char* const HelpText =
-    "usage: kelvaro-cli [--tower DEVICE] COMMAND [ARGUMENTS]\n"
-    "\n"
-    "Commands:\n"
-    "  check FILE            check a program file and its user strings; changes no file\n"
-    "  send FILE             check, test the link and send the program to the RCX\n"
-    "  poll SOURCE NUMBER    print one value (e.g. \"poll 0 3\" or \"poll 1-Timer timer_2\")\n"
-    "  setvar NUMBER VALUE   set variable NUMBER (0 to 31) to VALUE\n"
-    "  alive                 test the link: tower and RCX answer\n"
-    "  battery               print the RCX battery in mV\n"
-    "  datalog [--csv]       print the datalog entries, one \"TYPE VALUE\" a line, or as CSV\n"
-    "  watch SOURCE:NUMBER... [--interval MS] [--duration S]\n"
-    "                        poll the values in turn and print each sample as a CSV line\n"
-    "                        (time_ms,source,number,value); SOURCE as a number or VAR, TIMER,\n"
-    "                        MOTSTA, SENVAL, SENRAW, BOOL, WATCH, PBMESS\n"
-    "  ports                 list ports 1 to 4 with their devices and why one cannot be used\n"
-    "  firmware FILE         download a firmware image (S-records) to the RCX\n"
-    "\n"
-    "Options:\n"
-    "  --tower DEVICE        the tower's device (port 1); also KELVARO_TOWER, else the\n"
-    "                        device chosen in the window's tower dialog\n"
-    "  --help                this text\n"
-    "\n"
-    "Exit codes: 0 success, 1 the check found an error, 2 bad usage,\n"
-    "3 no tower or no brick answered, 4 the brick refused (memory, download error).\n";
-
-// The tower driver on the chosen device and the ports of the machine, with the link session.
-struct TBrickLink {
-  std::shared_ptr<TTowerPorts> Ports;
-  std::unique_ptr<TSpirit> Spirit;
-  std::unique_ptr<TLinkSession> Session;
-
-  explicit TBrickLink(const QString& chosen)
-      : Ports(std::make_shared<TTowerPorts>(chosen)), Spirit(MakeTowerSpirit(Ports)),
-        Session(std::make_unique<TLinkSession>(*Spirit, Ports)) {
-    QObject::connect(Spirit.get(), &TSpirit::OnDownloadDone, Session.get(), &TLinkSession::DownloadDone);
+// The program named FILE, or read from standard input for "-", checked as Open and Check check it.
+TFileCheck CheckedProgram(const QString& path) {
+  if (path != QLatin1String("-")) return CheckProgramFile(path);
+  QFile input;
+  if (!input.open(stdin, QIODevice::ReadOnly)) {
+    TFileCheck unread;
+    unread.ReadError = QStringLiteral("Cannot read the standard input");
+    return unread;
   }
+  return CheckProgramLines(LinesOfFileBytes(input.readAll()), QStringLiteral("<stdin>"));
+}
 
-  // The link test; on failure the red lines as the test left them, each with its reasons, and false.
-  bool Test() {
-    std::map<TLinkLine, std::pair<QString, QString>> failed;  // line: its text, the reasons
-    QObject::connect(Session.get(), &TLinkSession::LineShown, Session.get(),
-                     [&failed](TLinkLine line, const QString& text, bool passed, const QString& why) {
-                       if (passed)
-                         failed.erase(line);
-                       else
-                         failed[line] = {text, why};
-                     });
-    const TLinkTestResult result = Session->TestLink();
-    QObject::disconnect(Session.get(), &TLinkSession::LineShown, nullptr, nullptr);
-    if (result.Passed) return true;
-    for (const auto& [line, failure] : failed) {
-      const QStringList reasons = failure.second.split(u'\n', Qt::SkipEmptyParts);
-      if (reasons.isEmpty()) Say(failure.first);
-      for (const QString& reason : reasons) Say(failure.first + ": " + reason);
-    }
-    if (!result.ControlError.isEmpty()) Say(result.ControlError);
-    Say("no RCX answered: check the tower's device (--tower DEVICE), that the RCX is on and in range");
-    return false;
-  }
-};
+QString ShownName(const QString& path) { return path == QLatin1String("-") ? QStringLiteral("<stdin>") : path; }
 
-// The check's outcome said as the command line says it; the exit code.
-int Report(const QString& path, const TFileCheck& check) {
+// The check's outcome said as the command line says it; the exit code. An error in the program
+// goes out as FILE:LINE:COLUMN: MESSAGE, the form editors jump to.
+int Report(const QString& path, const TFileCheck& check, bool quiet = false) {
   if (!check.ReadError.isEmpty()) {
     Say(check.ReadError);
     return ExitUsage;
@@ -108,17 +57,28 @@ int Report(const QString& path, const TFileCheck& check) {
     return ExitCheckError;
   }
   if (!check.Passed) {
-    Say(path + ": the check did not pass");
+    Say(ShownName(path) + ": the check did not pass");
     return ExitCheckError;
   }
-  Print(QStringLiteral("%1: %2 statements checked").arg(path).arg(check.Statements));
+  if (!quiet) Print(ShownName(path) + ": " + Counted(check.Statements, "statement", "statements") + " checked");
   return ExitSuccess;
 }
 
-int Check(const QString& path) { return Report(path, CheckProgramFile(path)); }
+int Check(const QString& path) { return Report(path, CheckedProgram(path)); }
 
 QString CommandName(const TCommandRecord& record) {
   return QString::fromLatin1(CommandRow(record.Command).Name.data(), qsizetype(CommandRow(record.Command).Name.size()));
+}
+
+// A request the brick did not answer after it answered the Alive: a brick without firmware is
+// told what to do, else the reason.
+int Unanswered(TBrickLink& link, const QString& what) {
+  if (const QString advice = link.AdviceAfterSilence(); !advice.isEmpty()) {
+    Say(advice);
+    return ExitRefused;
+  }
+  Say(what);
+  return ExitNoBrick;
 }
 
 // A download's code: negative codes are the host's (the link failed), positive ones the brick's.
@@ -136,23 +96,29 @@ int DownloadExit(int16_t code, int16_t downloadNo, const QString& diagnostic) {
   return ExitRefused;
 }
 
-int Send(const QString& path, const QString& chosen) {
-  const TFileCheck check = CheckProgramFile(path);
-  if (int code = Report(path, check); code != ExitSuccess) return code;
-  TBrickLink link(chosen);
-  if (!link.Test()) return ExitNoBrick;
+// How much a send tells on its way.
+enum class TTelling { Quiet, Normal, Verbose };
+
+int Send(const QString& path, const TTowerRequest& tower, TTelling telling) {
+  const TFileCheck check = CheckedProgram(path);
+  if (int code = Report(path, check, telling == TTelling::Quiet); code != ExitSuccess) return code;
+  TBrickLink link(tower);
+  if (!link.Connect()) return ExitNoBrick;
   // A brick without firmware would refuse every download: say why at once instead.
-  if (!link.Session->FirmwareAdvice.isEmpty()) {
-    Say(link.Session->FirmwareAdvice);
+  if (const QString advice = MissingFirmwareAdvice(*link.Spirit); !advice.isEmpty()) {
+    Say(advice);
     return ExitRefused;
   }
   TLinkSession& session = *link.Session;
   int blocks = 0;
   QObject::connect(&session, &TLinkSession::RecordSending, &session, [&](int index, int count) {
-    Say(QStringLiteral("record %1/%2 %3").arg(index + 1).arg(count).arg(CommandName(check.Program.CommandList[index])));
+    if (telling == TTelling::Verbose)
+      Say(QStringLiteral("record %1/%2 %3").arg(index + 1).arg(count).arg(CommandName(check.Program.CommandList[index])));
   });
   QObject::connect(&session, &TLinkSession::DownloadedChanged, &session, [&](bool downloaded) {
-    if (downloaded) Say(QStringLiteral("block %1 downloaded").arg(++blocks));
+    if (!downloaded) return;
+    ++blocks;
+    if (telling != TTelling::Quiet) Say(QStringLiteral("block %1 downloaded").arg(blocks));
   });
   int16_t failedDownload = 0;
   QObject::connect(&session, &TLinkSession::TransferFailed, &session,
@@ -168,105 +134,95 @@ int Send(const QString& path, const QString& chosen) {
     Say("the brick stopped answering during the send");
     return ExitNoBrick;
   }
-  Say(QStringLiteral("sent %1 records, %2 blocks downloaded").arg(check.Program.CommandCount).arg(blocks));
+  if (telling != TTelling::Quiet)
+    Say("sent " + Counted(check.Program.CommandCount, "record", "records") + ", " +
+        Counted(blocks, "block", "blocks") + " downloaded");
   return ExitSuccess;
 }
 
-// A poll panel's choice given as its number or as its item ("1-Timer", "timer_2"), -1 for none.
-int Choice(const QStringList& items, const QString& text) {
-  int32_t number = 0;
-  if (TextToInteger(text, number)) return number >= 0 && number < items.size() ? number : -1;
-  const int index = ItemIndex(items, text);
-  if (index >= 0) return index;
-  for (qsizetype i = 0; i < items.size(); ++i)  // "Timer" for "1-Timer"
-    if (items[i].section(u'-', 1).compare(text, Qt::CaseInsensitive) == 0) return int(i);
-  return -1;
-}
-
-int Poll(const QString& sourceText, const QString& numberText, const QString& chosen) {
-  const int source = Choice(PollSourceItems(), sourceText);
-  if (source < 0) return Usage("source not selected: '" + sourceText + "' is none of the poll sources");
-  const int number = Choice(PollNumberItems(source), numberText);
-  if (number < 0) return Usage("number not specified: '" + numberText + "' is none of the numbers of " + PollSourceItems()[source]);
-  TBrickLink link(chosen);
-  if (!link.Test()) return ExitNoBrick;
+int Poll(const QString& sourceText, const QString& numberText, const TTowerRequest& tower) {
+  const int source = SourceNamed(sourceText);
+  if (source < 0) return Usage("source not selected: '" + sourceText + "' is none of the poll sources", "poll");
+  const int number = NumberNamed(source, numberText);
+  if (number < 0)
+    return Usage("number not specified: '" + numberText + "' is none of the numbers of " + PollSourceItems()[source], "poll");
+  TBrickLink link(tower);
+  if (!link.Connect()) return ExitNoBrick;
   const std::optional<int16_t> value = link.Session->Poll(int16_t(source), int16_t(number));
-  if (!value) {
-    Say("Communication problem: the RCX did not answer the poll");
-    return ExitNoBrick;
-  }
-  Print(QString::number(*value));
+  if (!value) return Unanswered(link, "the RCX did not answer the poll: " + link.Spirit->PortDiagnostic());
+  Print(source == kPollMotorStatus ? QStringLiteral("%1 (%2)").arg(*value).arg(MotorStatusText(*value))
+                                   : QString::number(*value));
   return ExitSuccess;
 }
 
-int SetVar(const QString& numberText, const QString& valueText, const QString& chosen) {
-  const int number = Choice(PollNumberItems(0), numberText);
-  if (number < 0) return Usage("'" + numberText + "' is no variable number (0 to 31)");
+int SetVar(const QString& numberText, const QString& valueText, const TTowerRequest& tower) {
+  const int number = NumberNamed(0, numberText);
+  if (number < 0) return Usage("'" + numberText + "' is no variable number (0 to 31)", "setvar");
   int32_t value = 0;
-  if (!TextToInteger(valueText, value)) return Usage("Variable entry wrong: '" + valueText + "' is not an integer");
-  TBrickLink link(chosen);
-  if (!link.Test()) return ExitNoBrick;
-  if (!link.Session->SetVar(int16_t(number), int16_t(value))) {
-    Say("Transmission did not work - Check the communication");
-    return ExitNoBrick;
-  }
+  if (!TextToInteger(valueText, value)) return Usage("Variable entry wrong: '" + valueText + "' is not an integer", "setvar");
+  if (value < INT16_MIN || value > INT16_MAX)
+    return Usage("Variable entry wrong: " + valueText + " is outside -32768 to 32767, what a variable holds", "setvar");
+  TBrickLink link(tower);
+  if (!link.Connect()) return ExitNoBrick;
+  if (!link.Session->SetVar(int16_t(number), int16_t(value)))
+    return Unanswered(link, "Transmission did not work - Check the communication: " + link.Spirit->PortDiagnostic());
   return ExitSuccess;
 }
 
-int Alive(const QString& chosen) {
-  TBrickLink link(chosen);
-  if (!link.Test()) return ExitNoBrick;
+// The link test, on a tower that answered first: a missing one is told by its own reason.
+int Alive(const TTowerRequest& tower) {
+  TBrickLink link(tower);
+  if (!link.Connect() || !link.Test()) return ExitNoBrick;
   Print(QStringLiteral("RCX-Activated on port %1 (%2)").arg(link.Spirit->ComPortNo()).arg(link.Ports->Device(link.Spirit->ComPortNo())));
   // The ROM alone answers Alive: a brick without firmware is alive but takes no program.
   if (!link.Session->FirmwareAdvice.isEmpty()) Say(link.Session->FirmwareAdvice);
   return ExitSuccess;
 }
 
-int Battery(const QString& chosen) {
-  TBrickLink link(chosen);
-  if (!link.Test()) return ExitNoBrick;
-  link.Spirit->BeginUserAction();
-  Print(QString::number(link.Spirit->BatteryLevel()));
+int Battery(const TTowerRequest& tower) {
+  TBrickLink link(tower);
+  if (!link.Connect()) return ExitNoBrick;
+  try {
+    Print(QString::number(link.Spirit->BatteryLevel()));
+  } catch (const TSpiritError& error) {
+    return Unanswered(link, QString::fromUtf8(error.what()));
+  }
   return ExitSuccess;
 }
 
-int Datalog(const QString& chosen) {
-  TBrickLink link(chosen);
-  if (!link.Test()) return ExitNoBrick;
-  link.Spirit->BeginUserAction();
-  const QVariant entries = link.Spirit->UploadDatalog(1, INT16_MAX);
-  if (!entries.isValid()) {
-    Say("the RCX did not send its datalog");
-    return ExitNoBrick;
+int Datalog(const TTowerRequest& tower) {
+  TBrickLink link(tower);
+  if (!link.Connect()) return ExitNoBrick;
+  QVariant entries;
+  try {
+    entries = link.Spirit->UploadDatalog(1, INT16_MAX);
+  } catch (const TSpiritError& error) {
+    return Unanswered(link, QString::fromUtf8(error.what()));
   }
+  if (!entries.isValid()) return Unanswered(link, "the RCX did not send its datalog");
   for (const TDatalogEntry& entry : DecodeDatalog(entries)) Print(QStringLiteral("%1 %2").arg(entry.Type).arg(entry.Value));
   return ExitSuccess;
 }
 
-// The watch and the CSV datalog print what the watch window exports; a wrong argument is told
-// before the link is tried.
-int Watch(const QStringList& arguments, const QString& chosen) {
-  for (qsizetype i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] == QLatin1String("--interval") || arguments[i] == QLatin1String("--duration")) {
-      ++i;
-      continue;
-    }
-    if (arguments[i].startsWith(QLatin1String("--"))) return Usage("unknown option " + arguments[i]);
-    if (!ParseWatchSource(arguments[i])) return Usage("'" + arguments[i] + "' is no SOURCE:NUMBER the watch offers");
-  }
-  TBrickLink link(chosen);
-  if (!link.Test()) return ExitNoBrick;
-  link.Spirit->BeginUserAction();
-  QTextStream out(stdout), err(stderr);
-  return RunWatchCommand(*link.Spirit, arguments, out, err);
+int DatalogCsv(const TTowerRequest& tower) {
+  TBrickLink link(tower);
+  if (!link.Connect()) return ExitNoBrick;
+  TMessageLines messages("datalog");
+  QTextStream out(stdout), err(&messages);
+  return RunDatalogCommand(*link.Spirit, {"--csv"}, out, err);
 }
 
-int DatalogCsv(const QString& chosen) {
-  TBrickLink link(chosen);
-  if (!link.Test()) return ExitNoBrick;
-  link.Spirit->BeginUserAction();
-  QTextStream out(stdout), err(stderr);
-  return RunDatalogCommand(*link.Spirit, {"--csv"}, out, err);
+// The watch prints what the watch window exports; its values may be named as poll names them.
+// A wrong argument is told before the tower is tried.
+int Watch(const QStringList& words, const TTowerRequest& tower) {
+  QStringList arguments;
+  for (const QString& word : words) arguments << (word.startsWith(QLatin1String("--")) ? word : WatchArgument(word));
+  if (const QString wrong = WatchArgumentsError(arguments); !wrong.isEmpty()) return Usage(wrong, "watch");
+  TBrickLink link(tower);
+  if (!link.Connect()) return ExitNoBrick;
+  TMessageLines messages("watch");
+  QTextStream out(stdout), err(&messages);
+  return RunWatchCommand(*link.Spirit, arguments, out, err);
 }
 
 int Ports(const QString& chosen) {
@@ -291,9 +247,16 @@ int Ports(const QString& chosen) {
   return ExitSuccess;
 }
 
-int Firmware(const QString& path, const QString& chosen) {
-  TBrickLink link(chosen);
-  QTextStream err(stderr);
+// A file that cannot be an image is told before the tower is tried.
+int Firmware(const QString& path, const TTowerRequest& tower) {
+  if (const TFirmwareFile image = LoadFirmwareImage(path); !image.Ok) {
+    Say(image.Error);
+    return ExitUsage;
+  }
+  TBrickLink link(tower);
+  if (!link.Connect()) return ExitNoBrick;
+  TMessageLines messages("firmware");
+  QTextStream err(&messages);
   const int code = RunFirmwareCommand(*link.Session, path, err);
   err.flush();
   if (code == kFirmwareDone) return ExitSuccess;
@@ -301,74 +264,105 @@ int Firmware(const QString& path, const QString& chosen) {
   return code == kFirmwareNoBrick ? ExitNoBrick : ExitRefused;
 }
 
-// The arguments after the program's name without `--tower DEVICE`; false on a bare `--tower`.
-bool CommandWords(const QStringList& arguments, QStringList& words) {
+// The words of a command line: the command, its arguments and its options, the tower apart.
+struct TInvocation {
+  QString Command;
+  QStringList Arguments;  // "-" among them: standard input
+  QStringList Options;    // "--quiet"
+  TTowerRequest Tower;
+  bool Help = false;
+  bool Version = false;
+};
+
+// False on a `--tower` without its device.
+bool Parse(const QStringList& arguments, TInvocation& run) {
   for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
-    if (argument == QLatin1String("--tower")) {
-      if (++i >= arguments.size() || arguments[i].isEmpty()) return false;
-      continue;
+    const QString& word = arguments[i];
+    if (word == QLatin1String("--tower") || word.startsWith(QLatin1String("--tower="))) {
+      if (word == QLatin1String("--tower")) ++i;
+      if (i >= arguments.size() || word == QLatin1String("--tower=") || arguments[i].isEmpty()) return false;
+    } else if (word == QLatin1String("--help") || word == QLatin1String("-h")) {
+      run.Help = true;
+    } else if (word == QLatin1String("--version")) {
+      run.Version = true;
+    } else if (run.Command.isEmpty() && !word.startsWith(QLatin1String("--"))) {
+      run.Command = word;
+    } else if (word.startsWith(QLatin1String("--")) && run.Command != QLatin1String("watch")) {
+      run.Options << word;
+    } else {
+      run.Arguments << word;  // the watch reads its own options, with their values
     }
-    if (argument.startsWith(QLatin1String("--tower="))) {
-      if (argument.size() == 8) return false;
-      continue;
-    }
-    words << argument;
   }
+  run.Tower.Device = ChosenTowerDevice(arguments);
+  run.Tower.Named = !NamedTowerDevice(arguments).isEmpty();
   return true;
+}
+
+struct TCommand {
+  const char* Name;
+  qsizetype Arguments;  // -1: one or more
+  QStringList Options;  // the options it takes
+  std::function<int(const TInvocation&)> Run;
+};
+
+TTelling Telling(const QStringList& options) {
+  if (options.contains("--quiet")) return TTelling::Quiet;
+  return options.contains("--verbose") ? TTelling::Verbose : TTelling::Normal;
+}
+
+const std::vector<TCommand>& Commands() {
+  static const std::vector<TCommand> commands = {
+      {"check", 1, {}, [](const TInvocation& r) { return Check(r.Arguments[0]); }},
+      {"send", 1, {"--quiet", "--verbose"}, [](const TInvocation& r) { return Send(r.Arguments[0], r.Tower, Telling(r.Options)); }},
+      {"poll", 2, {}, [](const TInvocation& r) { return Poll(r.Arguments[0], r.Arguments[1], r.Tower); }},
+      {"setvar", 2, {}, [](const TInvocation& r) { return SetVar(r.Arguments[0], r.Arguments[1], r.Tower); }},
+      {"alive", 0, {}, [](const TInvocation& r) { return Alive(r.Tower); }},
+      {"battery", 0, {}, [](const TInvocation& r) { return Battery(r.Tower); }},
+      {"datalog", 0, {"--csv"}, [](const TInvocation& r) { return r.Options.isEmpty() ? Datalog(r.Tower) : DatalogCsv(r.Tower); }},
+      {"watch", -1, {}, [](const TInvocation& r) { return Watch(r.Arguments, r.Tower); }},
+      {"ports", 0, {}, [](const TInvocation& r) { return Ports(r.Tower.Device); }},
+      {"firmware", 1, {}, [](const TInvocation& r) { return Firmware(r.Arguments[0], r.Tower); }},
+  };
+  return commands;
+}
+
+// Why the words do not fit the command ("" when they do).
+QString Misfit(const TCommand& command, const TInvocation& run) {
+  for (const QString& option : run.Options)
+    if (!command.Options.contains(option)) return "unknown option " + option;
+  if (run.Options.contains("--quiet") && run.Options.contains("--verbose")) return "--quiet or --verbose, not both";
+  if (command.Arguments < 0)
+    return run.Arguments.isEmpty() ? QStringLiteral("%1 takes at least one argument").arg(command.Name) : QString();
+  if (run.Arguments.size() == command.Arguments) return {};
+  return QStringLiteral("%1 takes %2").arg(command.Name).arg(Counted(command.Arguments, "argument", "arguments"));
+}
+
+int Run(const TCommand& command, const TInvocation& run) {
+  if (const QString misfit = Misfit(command, run); !misfit.isEmpty()) return Usage(misfit, command.Name);
+  try {
+    return command.Run(run);
+  } catch (const TSpiritError& error) {  // the tower lost mid-call, or a call the control refused
+    Say(QString::fromUtf8(error.what()));
+    return ExitNoBrick;
+  }
 }
 
 }  // namespace
 
 int RunCommandLine(const QStringList& arguments) {
-  QStringList words;
-  if (!CommandWords(arguments, words)) return Usage("--tower needs a DEVICE");
-  if (words.contains("--help") || words.contains("-h")) {
-    std::fputs(HelpText, stdout);
+  TInvocation run;
+  if (!Parse(arguments, run)) return Usage("--tower needs a DEVICE");
+  if (run.Version) {
+    Print(VersionText());
     return ExitSuccess;
   }
-  if (words.isEmpty()) return Usage("no command given");
-  const QString command = words.takeFirst();
-  const QString chosen = ChosenTowerDevice(arguments);
-  try {
-    if (command == QLatin1String("watch")) {
-      if (words.isEmpty()) return Usage("watch takes at least one SOURCE:NUMBER");
-      return Watch(words, chosen);
-    }
-    if (command == QLatin1String("datalog") && words == QStringList{"--csv"}) return DatalogCsv(chosen);
-  } catch (const TSpiritError& error) {
-    Say(QString::fromUtf8(error.what()));
-    return ExitNoBrick;
+  const QString help = CommandHelp(run.Command);
+  if (run.Help && (run.Command.isEmpty() || !help.isEmpty())) {
+    std::fputs((help.isEmpty() ? GeneralHelp() : help).toLocal8Bit().constData(), stdout);
+    return ExitSuccess;
   }
-  for (const QString& word : words)
-    if (word.startsWith(QLatin1String("--"))) return Usage("unknown option " + word);
-
-  struct TCommand {
-    const char* Name;
-    qsizetype Arguments;
-    std::function<int()> Run;
-  };
-  const TCommand commands[] = {
-      {"check", 1, [&] { return Check(words.value(0)); }},
-      {"send", 1, [&] { return Send(words.value(0), chosen); }},
-      {"poll", 2, [&] { return Poll(words.value(0), words.value(1), chosen); }},
-      {"setvar", 2, [&] { return SetVar(words.value(0), words.value(1), chosen); }},
-      {"alive", 0, [&] { return Alive(chosen); }},
-      {"battery", 0, [&] { return Battery(chosen); }},
-      {"datalog", 0, [&] { return Datalog(chosen); }},
-      {"ports", 0, [&] { return Ports(chosen); }},
-      {"firmware", 1, [&] { return Firmware(words.value(0), chosen); }},
-  };
-  for (const TCommand& entry : commands) {
-    if (command != QLatin1String(entry.Name)) continue;
-    if (words.size() != entry.Arguments)
-      return Usage(QStringLiteral("%1 takes %2 argument%3").arg(command).arg(entry.Arguments).arg(entry.Arguments == 1 ? "" : "s"));
-    try {
-      return entry.Run();
-    } catch (const TSpiritError& error) {  // the tower lost mid-call, or a call the control refused
-      Say(QString::fromUtf8(error.what()));
-      return ExitNoBrick;
-    }
-  }
-  return Usage("unknown command '" + command + "'");
+  if (run.Command.isEmpty()) return Usage("no command given");
+  for (const TCommand& command : Commands())
+    if (run.Command == QLatin1String(command.Name)) return Run(command, run);
+  return Usage("unknown command '" + run.Command + "'");
 }

@@ -78,16 +78,8 @@ QString ReadUserStrings(const QString& path, TEditorLines& strings) {
   return {};
 }
 
-}  // namespace
-
-TFileCheck CheckProgramFile(const QString& path) {
+TFileCheck CheckEditors(const QString& path, const TEditorLines& source, const TEditorLines& strings) {
   TFileCheck result;
-  TEditorLines source;
-  TEditorLines strings;
-  result.ReadError = ReadSource(path, source);
-  if (result.ReadError.isEmpty()) result.ReadError = ReadUserStrings(path, strings);
-  if (!result.ReadError.isEmpty()) return result;
-
   TCheckerSession session;
   const TCheckOutcome outcome = RunCheck(session, CheckedLines(source), CheckedLines(strings));
   result.Program = session.Program;
@@ -101,4 +93,22 @@ TFileCheck CheckProgramFile(const QString& path) {
                            inStrings ? CompanionFileName(path, UserStringsLetter) : path, outcome.SelStart);
   result.Message = FromWindows1252(QByteArray::fromStdString(outcome.Message));
   return result;
+}
+
+}  // namespace
+
+TFileCheck CheckProgramFile(const QString& path) {
+  TEditorLines source;
+  TEditorLines strings;
+  TFileCheck result;
+  result.ReadError = ReadSource(path, source);
+  if (result.ReadError.isEmpty()) result.ReadError = ReadUserStrings(path, strings);
+  if (!result.ReadError.isEmpty()) return result;
+  return CheckEditors(path, source, strings);
+}
+
+TFileCheck CheckProgramLines(const QStringList& lines, const QString& name) {
+  TEditorLines source;
+  source.Add(lines, name);
+  return CheckEditors(name, source, {});
 }

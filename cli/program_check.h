@@ -4,6 +4,7 @@
 // converted on disk, rewritten or deleted.
 
 #include <QString>
+#include <QStringList>
 
 #include "checker/check.h"
 
@@ -17,3 +18,5 @@ struct TFileCheck {
 };
 
 TFileCheck CheckProgramFile(const QString& path);
+// A program read from elsewhere (standard input), named `name` in the messages; no companion files.
+TFileCheck CheckProgramLines(const QStringList& lines, const QString& name);

@@ -91,6 +91,11 @@ std::optional<TWatchSource> ParseWatchSource(const QString& argument) {
   return IsWatchable(named) ? std::optional(named) : std::nullopt;
 }
 
+QString WatchArgumentsError(const QStringList& args) {
+  TWatchArguments parsed;
+  return ParseWatchArguments(args, parsed);
+}
+
 int RunWatchCommand(TSpirit& spirit, const QStringList& args, QTextStream& out, QTextStream& err) {
   TWatchArguments parsed;
   if (const QString wrong = ParseWatchArguments(args, parsed); !wrong.isEmpty()) {

@@ -21,6 +21,9 @@ constexpr int kWatchDone = 0, kWatchUsage = 2, kWatchNoBrick = 3;
 // The value a "SOURCE:NUMBER" argument names, if it is one the watch offers.
 std::optional<TWatchSource> ParseWatchSource(const QString& argument);
 
+// Why the words after "watch" are no watch ("" when they are one), as RunWatchCommand says it.
+QString WatchArgumentsError(const QStringList& args);
+
 // `args` are the words after the command's name. Exit codes as kelvaro-cli's: 0 done, 2 the
 // arguments are wrong (the reason and the usage go to `err`), 3 the brick gave nothing.
 int RunWatchCommand(TSpirit& spirit, const QStringList& args, QTextStream& out, QTextStream& err);

@@ -27,6 +27,34 @@ struct TOptions {
   bool Usb = false;     // a USB tower (no echo, packets) instead of the serial one
 };
 
+const char* const Usage =
+    "usage: kelvaro-rcxsim [--usb] [--link PATH] [--pacing] [--no-firmware] [--verbose] [--moving-sensors]\n";
+const char* const Help =
+    "\nA simulated serial IR tower with an RCX, on a pseudo-terminal, for kelvaro and kelvaro-cli without\n"
+    "a brick. Prints the device's path and serves it until stopped (Ctrl+C, SIGINT or SIGTERM).\n\n"
+    "  --link PATH       a symlink PATH to the device, a fixed name to point the program at\n"
+    "  --usb             a USB tower instead (no echo, packets), on a socket whose path it prints\n"
+    "  --pacing          every byte takes its time at 2400 baud\n"
+    "  --no-firmware     a brick whose batteries were out: only its ROM answers\n"
+    "  --verbose         every request and reply in hex on standard error\n"
+    "  --moving-sensors  sensors 1 and 2 change on their own\n"
+    "  --help, --version\n";
+
+// --help and --version, answered before anything is served; false for other arguments.
+bool Answered(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("%s%s", Usage, Help);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("kelvaro-rcxsim %s\n", KELVARO_VERSION);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool ParseOptions(int argc, char** argv, TOptions& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -88,9 +116,10 @@ std::string PrivateFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (Answered(argc, argv)) return 0;
   TOptions options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: kelvaro-rcxsim [--usb] [--link PATH] [--pacing] [--no-firmware] [--verbose] [--moving-sensors]\n");
+    std::fprintf(stderr, "%s", Usage);
     return 2;
   }
   // Block the stop signals before the serving thread starts, so only sigwait below sees them.

@@ -1,5 +1,7 @@
 #include "tower/tower_choice.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -8,23 +10,33 @@ constexpr const char* kOrganization = "Kelvaro";
 constexpr const char* kApplication = "Kelvaro";
 constexpr const char* kDeviceKey = "Tower/Device";
 
+// A path is taken from the current folder, as every program takes a file's name; a bare name that
+// is no file there names a device of /dev ("ttyUSB0"), as the serial port's own naming has it.
+QString DevicePath(const QString& name) {
+  if (name.isEmpty() || QDir::isAbsolutePath(name)) return name;
+  if (!name.contains(u'/') && !QFileInfo::exists(name)) return QStringLiteral("/dev/") + name;
+  return QDir::cleanPath(QDir::current().absoluteFilePath(name));
+}
+
 }  // namespace
 
 QString TowerOption(const QStringList& arguments) {
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
-    if (argument == QLatin1String("--tower") && i + 1 < arguments.size()) return arguments[i + 1];
-    if (argument.startsWith(QLatin1String("--tower="))) return argument.mid(8);
+    if (argument == QLatin1String("--tower") && i + 1 < arguments.size()) return DevicePath(arguments[i + 1]);
+    if (argument.startsWith(QLatin1String("--tower="))) return DevicePath(argument.mid(8));
   }
   return {};
 }
 
-QString ChosenTowerDevice(const QStringList& arguments) {
+QString NamedTowerDevice(const QStringList& arguments) {
   const QString option = TowerOption(arguments);
-  if (!option.isEmpty()) return option;
-  const QString environment = qEnvironmentVariable("KELVARO_TOWER");
-  if (!environment.isEmpty()) return environment;
-  return StoredTowerDevice();
+  return option.isEmpty() ? DevicePath(qEnvironmentVariable("KELVARO_TOWER")) : option;
+}
+
+QString ChosenTowerDevice(const QStringList& arguments) {
+  const QString named = NamedTowerDevice(arguments);
+  return named.isEmpty() ? StoredTowerDevice() : named;
 }
 
 QString StoredTowerDevice() {

@@ -57,7 +57,10 @@ bool TTowerLink::Open(const QString& device) {
   }
   Line = std::move(line);
   Toggle.Reset();
-  LastTraffic = Clock::time_point{};  // a fresh line: the tower may be asleep
+  // A fresh line talks at once, as hosts that work with real towers do; a tower that was asleep
+  // and let the first packet pass unheard is woken then (see Request).
+  LastTraffic = Clock::now();
+  Unwoken = true;
   LastByteIn = Clock::time_point{};
   InputEndedFrame = true;
   LastDiagnostic.clear();
@@ -145,6 +148,7 @@ void TTowerLink::WakeIfIdle() {
 }
 
 bool TTowerLink::WakeUp(TDuration budget) {
+  Unwoken = false;
   if (!IsOpen()) {
     LastDiagnostic = QStringLiteral("The tower's port is not open.");
     return false;
@@ -285,12 +289,17 @@ TReply TTowerLink::Request(TBytes body, int attempts, TDuration replyTimeout) {
   for (int i = 0; i < std::max(1, attempts); ++i) {
     TAttempt attempt;
     if (!Attempt(packet, body, replyTimeout, attempt)) return Fail(TLinkResult::Lost, {});
+    if (attempt.Echo != TEcho::Missing) Unwoken = false;
     if (attempt.Found) {
       LastDiagnostic.clear();
       return {TLinkResult::Ok, std::move(attempt.Payload)};
     }
     // Nothing at all came back from a tower that echoes: no tower on this line, and resending
-    // will not bring one.
+    // will not bring one; unless it slept since the line opened, and wakes now.
+    if (Echoes() && attempt.Echo == TEcho::Missing && Unwoken && WakeUp()) {
+      ++attempts;  // the packet the sleeping tower lost is no attempt of the brick's
+      continue;
+    }
     if (Echoes() && attempt.Echo == TEcho::Missing)
       return Fail(TLinkResult::NoTower, QStringLiteral("No echo from the tower on %1: is the tower connected "
                                                        "and switched on?").arg(DevicePath));

@@ -110,6 +110,7 @@ class TTowerLink {
   std::chrono::steady_clock::time_point LastTraffic;  // last byte written or read
   std::chrono::steady_clock::time_point LastByteIn;   // last byte read
   bool InputEndedFrame = true;             // the last byte read closed the reply that was awaited
+  bool Unwoken = false;                    // the line opened and no wake-up has run on it yet
   TLinkCounters Totals;
 };
 

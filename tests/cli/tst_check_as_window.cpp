@@ -83,9 +83,11 @@ class TstCheckAsWindow : public QObject {
 
     if (window->CheckBox1->isChecked()) {
       QCOMPARE(cli.Exit, 0);
-      QCOMPARE(cli.Out, QString("%1: %2 statements checked\n")
+      const int count = window->Checker.Program.CommandCount;
+      QCOMPARE(cli.Out, QString("%1: %2 %3 checked\n")
                             .arg(cliFolder.filePath("p.klx"))
-                            .arg(window->Checker.Program.CommandCount));
+                            .arg(count)
+                            .arg(count == 1 ? "statement" : "statements"));
       return;
     }
     QCOMPARE(cli.Exit, 1);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint8_t kBattery = 0x30;  // the link test's last request
+constexpr uint8_t kVersions = 0x15;  // asked by a send after the Alive, before the program
 
 QString Expand(QString text, const QTemporaryDir& folder, const QString& tower = {}) {
   return text.replace("{DIR}", folder.path()).replace("{SIM}", tower);
@@ -44,7 +44,7 @@ class TstCli : public QObject {
     QTest::newRow("pass") << QByteArray("SetFwd(Motor_a)\r\nOn(Motor_a)\r\n") << QByteArray() << 0
                           << "{DIR}/p.klx: 2 statements checked\n" << "";
     QTest::newRow("user string used") << QByteArray("SetPower(Motor_a,CON,Fast)\n") << QByteArray("#define(Fast,7)\r\n")
-                                      << 0 << "{DIR}/p.klx: 1 statements checked\n" << "";
+                                      << 0 << "{DIR}/p.klx: 1 statement checked\n" << "";
     QTest::newRow("error with its line and column")
         << QByteArray("SetFwd(Motor_a)\r\nOn(Motor_q)\r\n") << QByteArray() << 1 << ""
         << "{DIR}/p.klx:2:4: Error 22 unknown motor/output identifier\n";
@@ -93,10 +93,16 @@ class TstCli : public QObject {
                                       "StartTask(Main)\r\n");
     const TRun send = RunCli(folder, {"--tower", sim.Link, "send", program});
     QCOMPARE(send.Exit, 0);
-    QVERIFY2(send.Err.contains("kelvaro-cli: record 1/5 BeginOfTask\n"), qPrintable(send.Err));
-    QVERIFY2(send.Err.contains("kelvaro-cli: block 1 downloaded\n"), qPrintable(send.Err));
-    QVERIFY(send.Err.endsWith("kelvaro-cli: sent 5 records, 1 blocks downloaded\n"));
+    QCOMPARE(send.Err, QString("kelvaro-cli: block 1 downloaded\nkelvaro-cli: sent 5 records, 1 block downloaded\n"));
     QTRY_COMPARE_WITH_TIMEOUT(RunCli(folder, {"--tower", sim.Link, "poll", "0", "5"}).Out, QString("123\n"), 5000);
+    // --verbose adds a line per record; --quiet says nothing but errors.
+    const TRun verbose = RunCli(folder, {"--tower", sim.Link, "send", "--verbose", program});
+    QCOMPARE(verbose.Exit, 0);
+    QVERIFY2(verbose.Err.startsWith("kelvaro-cli: record 1/5 BeginOfTask\n"), qPrintable(verbose.Err));
+    QVERIFY2(verbose.Err.contains("kelvaro-cli: record 5/5 StartTask\n"), qPrintable(verbose.Err));
+    const TRun quiet = RunCli(folder, {"--tower", sim.Link, "send", program, "--quiet"});
+    QCOMPARE(quiet.Exit, 0);
+    QCOMPARE(quiet.Out + quiet.Err, QString());
   }
 
   // A brick whose batteries were out: alive says so, a send is refused at once, and firmware puts
@@ -149,32 +155,62 @@ class TstCli : public QObject {
     QCOMPARE(datalog.Out, QString());  // no log set up
   }
 
+  // Every message is one line behind the program's name; an error in the program is FILE:LINE:COLUMN.
   void exitCodes_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exit");
-    QTest::addColumn<QString>("err");  // a line of standard error
+    QTest::addColumn<QString>("err");  // the whole standard error, one line
+    const QString setvarHelp = " (see kelvaro-cli setvar --help)";
     QTest::newRow("no command") << QStringList{} << 2 << "kelvaro-cli: no command given (see kelvaro-cli --help)";
     QTest::newRow("unknown command") << QStringList{"frob"} << 2 << "kelvaro-cli: unknown command 'frob' (see kelvaro-cli --help)";
-    QTest::newRow("missing argument") << QStringList{"poll", "0"} << 2 << "kelvaro-cli: poll takes 2 arguments (see kelvaro-cli --help)";
+    QTest::newRow("missing argument") << QStringList{"poll", "0"} << 2 << "kelvaro-cli: poll takes 2 arguments (see kelvaro-cli poll --help)";
+    QTest::newRow("one argument too many") << QStringList{"check", "a", "b"} << 2
+                                           << "kelvaro-cli: check takes 1 argument (see kelvaro-cli check --help)";
+    QTest::newRow("unknown option") << QStringList{"poll", "--fast", "0", "3"} << 2
+                                    << "kelvaro-cli: unknown option --fast (see kelvaro-cli poll --help)";
+    QTest::newRow("quiet and verbose") << QStringList{"send", "--quiet", "--verbose", "{DIR}/good.klx"} << 2
+                                       << "kelvaro-cli: --quiet or --verbose, not both (see kelvaro-cli send --help)";
     QTest::newRow("a source without numbers") << QStringList{"poll", "2-NOP", "0"} << 2
-        << "kelvaro-cli: number not specified: '0' is none of the numbers of 2-NOP (see kelvaro-cli --help)";
+        << "kelvaro-cli: number not specified: '0' is none of the numbers of 2-NOP (see kelvaro-cli poll --help)";
+    QTest::newRow("no such source") << QStringList{"poll", "SPEED", "0"} << 2
+        << "kelvaro-cli: source not selected: 'SPEED' is none of the poll sources (see kelvaro-cli poll --help)";
     QTest::newRow("no such variable") << QStringList{"setvar", "32", "1"} << 2
-                                      << "kelvaro-cli: '32' is no variable number (0 to 31) (see kelvaro-cli --help)";
+                                      << "kelvaro-cli: '32' is no variable number (0 to 31)" + setvarHelp;
     QTest::newRow("value not a number") << QStringList{"setvar", "1", "x"} << 2
-        << "kelvaro-cli: Variable entry wrong: 'x' is not an integer (see kelvaro-cli --help)";
+                                        << "kelvaro-cli: Variable entry wrong: 'x' is not an integer" + setvarHelp;
+    QTest::newRow("value above a variable's") << QStringList{"--tower", "{SIM}", "setvar", "1", "40000"} << 2
+        << "kelvaro-cli: Variable entry wrong: 40000 is outside -32768 to 32767, what a variable holds" + setvarHelp;
+    QTest::newRow("value below a variable's") << QStringList{"--tower", "{SIM}", "setvar", "1", "-32769"} << 2
+        << "kelvaro-cli: Variable entry wrong: -32769 is outside -32768 to 32767, what a variable holds" + setvarHelp;
+    QTest::newRow("the highest value") << QStringList{"--tower", "{SIM}", "setvar", "1", "32767"} << 0 << "";
+    QTest::newRow("the lowest value, in hex") << QStringList{"--tower", "{SIM}", "setvar", "1", "-$8000"} << 0 << "";
+    QTest::newRow("a wrong watch interval, told before the tower")
+        << QStringList{"--tower", "{DIR}/none", "watch", "VAR:3", "--interval", "0"} << 2
+        << "kelvaro-cli: --interval takes a whole number of ms (see kelvaro-cli watch --help)";
     QTest::newRow("tower without device") << QStringList{"alive", "--tower"} << 2
                                           << "kelvaro-cli: --tower needs a DEVICE (see kelvaro-cli --help)";
-    QTest::newRow("unreadable file") << QStringList{"check", "{DIR}/none.klx"} << 2
-                                     << "kelvaro-cli: Cannot open file {DIR}/none.klx";
+    QTest::newRow("tower= without device") << QStringList{"--tower=", "alive"} << 2
+                                           << "kelvaro-cli: --tower needs a DEVICE (see kelvaro-cli --help)";
+    QTest::newRow("missing file: exit 2") << QStringList{"check", "{DIR}/none.klx"} << 2
+        << "kelvaro-cli: Cannot open file {DIR}/none.klx: No such file or directory.";
+    QTest::newRow("missing file for a send, before the tower") << QStringList{"--tower", "{DIR}/none", "send", "{DIR}/none.klx"} << 2
+        << "kelvaro-cli: Cannot open file {DIR}/none.klx: No such file or directory.";
+    QTest::newRow("missing firmware image, before the tower")
+        << QStringList{"--tower", "{DIR}/none", "firmware", "{DIR}/none.srec"} << 2
+        << "kelvaro-cli: Cannot open file {DIR}/none.srec";
     QTest::newRow("check error") << QStringList{"check", "{DIR}/bad.klx"} << 1
                                  << "{DIR}/bad.klx:1:1: Error 3 Unknown command";
     QTest::newRow("send with a check error") << QStringList{"--tower", "{SIM}", "send", "{DIR}/bad.klx"} << 1
                                              << "{DIR}/bad.klx:1:1: Error 3 Unknown command";
-    QTest::newRow("no tower") << QStringList{"--tower", "{DIR}/none", "alive"} << 3
-                              << "kelvaro-cli: Port Com not ready: {DIR}/none: no such device.";
+    for (const char* command : {"alive", "poll 0 3", "setvar 3 1", "battery", "datalog", "watch VAR:3"})
+      QTest::newRow(qPrintable(QString("no tower for ") + command))
+          << QStringList{"--tower", "{DIR}/none"} + QString(command).split(' ') << 3
+          << "kelvaro-cli: Port Com not ready: {DIR}/none: no such device.";
     QTest::newRow("no tower for a send") << QStringList{"--tower", "{DIR}/none", "send", "{DIR}/good.klx"} << 3
-        << "kelvaro-cli: no RCX answered: check the tower's device (--tower DEVICE), that the RCX is on and in range";
+                                         << "kelvaro-cli: Port Com not ready: {DIR}/none: no such device.";
     QTest::newRow("the brick is there") << QStringList{"--tower={SIM}", "alive"} << 0 << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "";
+    QTest::newRow("a command's help") << QStringList{"--tower", "{DIR}/none", "send", "--help"} << 0 << "";
     QTest::newRow("the brick's memory is full") << QStringList{"--tower", "{SIM}", "send", "{DIR}/big.klx"} << 4
         << "kelvaro-cli: the RCX refused the download of task 0 (code 1: not enough memory on the RCX)";
   }
@@ -193,20 +229,17 @@ class TstCli : public QObject {
     const TRun run = RunCli(folder, arguments);
     QTEST(run.Exit, "exit");
     const QString line = Expand(err, folder, sim.Link);
-    if (line.isEmpty())
-      QCOMPARE(run.Err, QString());
-    else
-      QVERIFY2(run.Err.split('\n').contains(line), qPrintable(run.Err));
+    QCOMPARE(run.Err, line.isEmpty() ? QString() : line + "\n");
   }
 
-  // The brick answers the link test and then no more: the send ends with the reason, exit 3.
+  // The brick answers the Alive and its versions and then no more: the send ends with the reason, exit 3.
   void aBrickThatStopsAnsweringEndsTheSend() {
     QTemporaryDir folder;
     TPtyBrick brick;
     QVERIFY2(brick.Start(), brick.ErrorText().c_str());
     brick.WithBrick([](TSimBrick& b) {
       b.OnExchange = [&b](const TBytes& request, const TBytes&) {
-        if (RcxFrame::PlainOpcode(request[0]) == kBattery) b.Faults.DropReplies = -1;
+        if (RcxFrame::PlainOpcode(request[0]) == kVersions) b.Faults.DropReplies = -1;
       };
       return 0;
     });
@@ -228,7 +261,10 @@ class TstCli : public QObject {
     QCOMPARE(StoredTowerDevice(), sim.Link);
     QCOMPARE(RunCli(folder, {"alive"}, &environment).Exit, 0);
     environment.insert("KELVARO_TOWER", folder.filePath("none"));
-    QCOMPARE(RunCli(folder, {"alive"}, &environment).Exit, 3);
+    // The named device alone is tried, and its reason is the one said.
+    const TRun named = RunCli(folder, {"alive"}, &environment);
+    QCOMPARE(named.Exit, 3);
+    QCOMPARE(named.Err, "kelvaro-cli: Port Com not ready: " + folder.filePath("none") + ": no such device.\n");
     QCOMPARE(RunCli(folder, {"--tower", sim.Link, "alive"}, &environment).Exit, 0);
     environment.insert("KELVARO_TOWER", sim.Link);
     QCOMPARE(RunCli(folder, {"alive"}, &environment).Exit, 0);
@@ -278,7 +314,7 @@ class TstCli : public QObject {
     QTemporaryDir folder;
     const TRun run = RunCli(folder, {"--help"});
     QCOMPARE(run.Exit, 0);
-    for (const char* command : {"check FILE", "send FILE", "poll SOURCE NUMBER", "setvar NUMBER VALUE", "alive",
+    for (const char* command : {"check FILE", "send [--quiet | --verbose] FILE", "poll SOURCE NUMBER", "setvar NUMBER VALUE", "alive",
                                 "battery", "datalog [--csv]", "ports", "firmware FILE", "watch SOURCE:NUMBER",
                                 "--tower DEVICE"})
       QVERIFY2(run.Out.contains(QString("\n  ") + command), command);

@@ -85,13 +85,14 @@ class TstTowerSpirit : public QObject {
     QVERIFY(!Spirit->PBAlive());
   }
 
-  // A line just opened may find the tower asleep: the first request wakes it (FF, then the probe).
-  void FreshLineIsWokenFirst() {
+  // A line just opened talks at once: its first request goes out alone, without the wake-up (FF,
+  // then the probe) that the link test's cabling check and an idle tower get.
+  void FreshLineTalksAtOnce() {
     QVERIFY(Spirit->OpenPort());
     QVERIFY(Spirit->PBAlive());
-    QCOMPARE(OnBrick([](TSimBrick& b) { return b.BytesIn; }), size_t(1 + 4 + 7));
+    QCOMPARE(OnBrick([](TSimBrick& b) { return b.BytesIn; }), size_t(7));
     QVERIFY(Spirit->PBAlive());
-    QCOMPARE(OnBrick([](TSimBrick& b) { return b.BytesIn; }), size_t(1 + 4 + 7 + 7));
+    QCOMPARE(OnBrick([](TSimBrick& b) { return b.BytesIn; }), size_t(7 + 7));
   }
 
   // At 2400 baud the brick's answer takes real time, and the IR link carries one side at a time:
