@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "checker/check.h"
+#include "document/program_document.h"
 #include "link/link_session.h"
 #include "link/spirit.h"
 #include "link/tower_ports.h"
@@ -124,18 +125,8 @@ class TFormEditProgram : public QMainWindow {
   void ShowFileError(const QString& message);
 
  private:
-  bool WriteDocument();
-  QString WriteUserStrings(const QString& text);
-  void OpenProgram(const QString& path);
-  void LeaveUnreadDocument();
-  bool OpenSource(const QString& path, const QStringList& program);
-  QString RewriteProgramFile(const QString& path, const QString& source);
-  bool ConvertFormerVariables();
-  void LoadUserStrings();
-  bool CompanionNameAccepted(const QString& path);
-  bool ReadFormerComments(const QStringList& program, QStringList& comments);
-  void RemoveFormerComments();
-  bool ReadUserStrings(QStringList& userStrings);
+  bool Confirmed(const QString& question);
+  bool ShowDocumentSteps(const TDocumentSteps& steps);
 
  public:
 
@@ -207,9 +198,6 @@ class TFormEditProgram : public QMainWindow {
  public:
   // Controls, by the window's own names. Public so that tests drive the real window.
   // Main window (Part of form_edit_program.cpp)
-  QListWidget* XVariableNames = nullptr;
-  QPlainTextEdit* Memo3 = nullptr;
-  QPlainTextEdit* Memo4 = nullptr;
   QTextEdit* RichEdit1 = nullptr;
   QLineEdit* Hedit = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
@@ -293,13 +281,8 @@ class TFormEditProgram : public QMainWindow {
   bool StartupLinkTestPending = true;
   void StartupLinkTest();
 
-  // Document state
-  QString ProgramFileName;
-  QString UserStringsFileName;
-  QString OldCommentsFileName;
-  QString OldVariablesFileName;
-  bool Modified = false;
-  bool UserStringsUnread = false;  // the user-string file was there at Open but could not be read
+  // The program file, its companions and whether the editors' texts are saved.
+  TProgramDocument Document;
 
   // Checker state that lives between checks (CommandList, CommandCount, UserStrings).
   TCheckerSession Checker;

@@ -60,23 +60,23 @@ class TestProgramFiles : public QObject {
     script.ChooseFile(Path("robot"));
     W->SaveAs1->trigger();
     QVERIFY(script.Done());
-    QCOMPARE(W->ProgramFileName, Path("robot.KLX"));
+    QCOMPARE(W->Document.ProgramFileName(), Path("robot.KLX"));
     QCOMPARE(W->windowTitle(), TitledCaption + Path("robot.KLX"));
     QCOMPARE(FileContents(Path("robot.KLX")), QByteArray("SetFwd(Motor_A)\r\nOn(Motor_A)"));
     QCOMPARE(FileContents(Path("robot.KLN")), QByteArray());
-    QVERIFY(!W->Modified);
+    QVERIFY(!W->Document.Modified());
   }
 
   void saveWritesBothFilesAndKeepsTheCheckedProgram() {
     SaveAs("robot.KLX", "On(Motor_A)\n", "#define(Speed,3)");
     W->Checker.Program.CommandCount = 1;
     W->CheckBox1->setChecked(true);
-    W->Modified = true;
+    W->Document.SetModified(true);
     W->Memo2->setFocus();
     W->Save1->trigger();
     QCOMPARE(FileContents(Path("robot.KLX")), QByteArray("On(Motor_A)\r\n"));
     QCOMPARE(FileContents(Path("robot.KLN")), QByteArray("#define(Speed,3)"));
-    QVERIFY(!W->Modified);
+    QVERIFY(!W->Document.Modified());
     QCOMPARE(W->Checker.Program.CommandCount, 1);
     QVERIFY(W->CheckBox1->isChecked());
     QCOMPARE(W->windowTitle(), TitledCaption + Path("robot.KLX"));
@@ -93,7 +93,7 @@ class TestProgramFiles : public QObject {
     QCOMPARE(FileContents(Path("robot.KLX")), QByteArray("SetFwd(Motor_A)\r\nOn(Motor_A)\r\n"));
     QCOMPARE(W->windowTitle(), TitledCaption + Path("robot.KLX"));
     QCOMPARE(W->Checker.Program.CommandCount, 0);
-    QVERIFY(W->Modified);
+    QVERIFY(W->Document.Modified());
     QVERIFY(QFile::exists(Path("robot.KLN")));
   }
 
@@ -114,7 +114,7 @@ class TestProgramFiles : public QObject {
     QVERIFY(PutFile(Path("empty.KLX"), ""));
     Open("empty.KLX");
     QCOMPARE(W->EditorText(W->Memo1), QString());
-    QVERIFY(!W->Modified);
+    QVERIFY(!W->Document.Modified());
   }
 
   void formerProgramIsConvertedOnDisk() {
@@ -131,7 +131,7 @@ class TestProgramFiles : public QObject {
     QCOMPARE(FileContents(Path("robot.KLN")), QByteArray("#Define(Speed,3)\r\n#Define(,7)\r\n"));
     QVERIFY(!QFile::exists(Path("robot.KLC")));
     QVERIFY(!QFile::exists(Path("robot.KLV")));
-    QVERIFY(W->Modified);
+    QVERIFY(W->Document.Modified());
   }
 
   void formerVariablesJoinTheUserStringsAlreadyThere() {
@@ -173,7 +173,7 @@ class TestProgramFiles : public QObject {
     QVERIFY(script.Done());
     QVERIFY(script.Boxes.value(0).startsWith("Cannot create file " + Path("robot.KLN")));
     QCOMPARE(FileContents(Path("robot.KLN")), QByteArray("On(A)\r\n"));
-    QVERIFY(W->Modified);
+    QVERIFY(W->Document.Modified());
   }
 
   void unreadableProgramLeavesTheDocumentUntitled_data() {
@@ -199,7 +199,7 @@ class TestProgramFiles : public QObject {
     W->Open1->trigger();
     QVERIFY(script.Done());
     QCOMPARE(script.Boxes, QStringList{"Cannot open file " + path + "\n" + reason});
-    QCOMPARE(W->ProgramFileName, QString());
+    QCOMPARE(W->Document.ProgramFileName(), QString());
     QCOMPARE(W->windowTitle(), TitledCaption);
     QCOMPARE(W->EditorText(W->Memo1), QString());
     // Save now asks for a name instead of writing the emptied text over the unread file.
@@ -258,7 +258,7 @@ class TestProgramFiles : public QObject {
     QVERIFY(script.Done());
     QCOMPARE(FirstLines(script.Boxes), QStringList{error.replace("robot.", Path("robot."))});
     QCOMPARE(W->EditorText(W->Memo2), QString("#define(B,2)\n"));
-    QCOMPARE(W->UserStringsFileName, Path("robot.KLN"));
+    QCOMPARE(W->Document.UserStringsFileName(), Path("robot.KLN"));
 
     QFile::setPermissions(Path("robot.KLX"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     W->Save1->trigger();
@@ -278,7 +278,7 @@ class TestProgramFiles : public QObject {
     for (int open = 0; open < 2; ++open) {
       TModalScript script;
       script.ChooseFile(Path("locked/robot.KLX")).Press(QMessageBox::Ok);
-      W->Modified = false;
+      W->Document.SetModified(false);
       W->Open1->trigger();
       QVERIFY(script.Done());
       QCOMPARE(FirstLines(script.Boxes), QStringList{"Cannot create file " + Path("locked/robot.KLX")});
@@ -296,7 +296,7 @@ class TestProgramFiles : public QObject {
     QCOMPARE(FileContents(Path("locked/robot.KLX")), QByteArray("On(A)\n"));
     QCOMPARE(FileContents(Path("locked/robot.KLC")), QByteArray("note\r\n"));
     QCOMPARE(FileContents(Path("locked/robot.KLN")), QByteArray());
-    QVERIFY(W->Modified);
+    QVERIFY(W->Document.Modified());
   }
 
   // A comment companion that cannot be deleted while the program is rewritten: the user is told,
@@ -318,7 +318,7 @@ class TestProgramFiles : public QObject {
     W->Save1->trigger();
     TModalScript again;
     again.ChooseFile(Path("robot.KLX")).Press(QMessageBox::Ok);
-    W->Modified = false;
+    W->Document.SetModified(false);
     W->Open1->trigger();
     QVERIFY(again.Done());
     QVERIFY(again.Boxes.value(0).startsWith("The former comment file " + Path("robot.KLC") + " is still there."));
@@ -366,7 +366,7 @@ class TestProgramFiles : public QObject {
     QCOMPARE(FirstLine(box), "Cannot create file " + path);
     QVERIFY2(box.contains(reason), qPrintable(box));
     QCOMPARE(FileContents(path), old);
-    QVERIFY(W->Modified);
+    QVERIFY(W->Document.Modified());
   }
 
   // Programs saved under names ending in V or C stay programs: opening their sibling neither
@@ -406,9 +406,9 @@ class TestProgramFiles : public QObject {
     W->SaveAs1->trigger();
     QVERIFY(script.Done());
     QVERIFY(script.Boxes.value(0).endsWith("Save under this name all the same?"));
-    QCOMPARE(W->ProgramFileName, QString());
+    QCOMPARE(W->Document.ProgramFileName(), QString());
     QVERIFY(QDir(Dir->path()).isEmpty());
-    QVERIFY(W->Modified);
+    QVERIFY(W->Document.Modified());
   }
 
   // A user-string file that is there but cannot be read is said so, and no Save writes over it.
@@ -453,7 +453,7 @@ class TestProgramFiles : public QObject {
     W->Save1->trigger();
     QVERIFY(refused.Done());
     QCOMPARE(FirstLine(refused.Boxes.value(0)), "Cannot create file " + strings);
-    QVERIFY(W->Modified);
+    QVERIFY(W->Document.Modified());
     const QFileInfo after(strings);
     QCOMPARE(after.isSymLink(), before.isSymLink());
     QCOMPARE(after.isDir(), before.isDir());
@@ -500,7 +500,7 @@ class TestProgramFiles : public QObject {
     W->Save1->trigger();
     QVERIFY(script.Done());
     QCOMPARE(FirstLines(script.Boxes), QStringList{"Cannot create file " + Path("sub/robot.KLX")});
-    QVERIFY(W->Modified);
+    QVERIFY(W->Document.Modified());
 
     // A read-only program file, after the overwrite question: the new name is taken over all the same.
     QVERIFY(PutFile(Path("old.KLX"), "Off(A)\r\n"));
@@ -513,7 +513,7 @@ class TestProgramFiles : public QObject {
     QCOMPARE(W->windowTitle(), TitledCaption + Path("old.KLX"));
     QCOMPARE(FileContents(Path("old.KLX")), QByteArray("Off(A)\r\n"));
     QVERIFY(!QFile::exists(Path("old.KLN")));
-    QVERIFY(W->Modified);
+    QVERIFY(W->Document.Modified());
   }
 
   void saveDialogRefusesAFolderThatDoesNotExist() {
@@ -523,7 +523,7 @@ class TestProgramFiles : public QObject {
     W->SaveAs1->trigger();
     QVERIFY2(script.Done(), qPrintable(script.Boxes.join(" | ")));
     QVERIFY(script.Boxes.value(0).endsWith("/gone/robot.KLX\nThe path does not exist."));
-    QCOMPARE(W->ProgramFileName, QString());
+    QCOMPARE(W->Document.ProgramFileName(), QString());
     QVERIFY(!QFileInfo::exists(Path("gone")));
   }
 
@@ -536,7 +536,7 @@ class TestProgramFiles : public QObject {
     QVERIFY(script.Done());
     QVERIFY(script.Boxes.value(0).contains(QChar(0x2192)));
     QCOMPARE(FileContents(Path("robot.KLX")), QByteArray("On(A)"));
-    QVERIFY(W->Modified);
+    QVERIFY(W->Document.Modified());
   }
 
   void newAsksAndDiscardsOnNo() {
@@ -551,7 +551,7 @@ class TestProgramFiles : public QObject {
     QCOMPARE(W->EditorText(W->Memo1), QString());
     QCOMPARE(W->EditorText(W->Memo2), QString());
     QCOMPARE(W->windowTitle(), TitledCaption);
-    QVERIFY(!W->Modified);
+    QVERIFY(!W->Document.Modified());
     QCOMPARE(W->Checker.Program.CommandCount, 0);
     QCOMPARE(W->focusWidget(), W->Memo1);
   }
@@ -581,7 +581,7 @@ class TestProgramFiles : public QObject {
     QCOMPARE(W->EditorText(W->Memo1), QString("On(A)"));
     QCOMPARE(W->EditorText(W->Memo2), QString("#define(A,1)"));
     QCOMPARE(W->windowTitle(), caption);
-    QVERIFY(W->Modified);
+    QVERIFY(W->Document.Modified());
     QVERIFY(W->isVisible());
   }
 
@@ -674,7 +674,7 @@ class TestProgramFiles : public QObject {
   void Open(const QString& name) {
     TModalScript script;
     script.ChooseFile(Path(name));
-    W->Modified = false;
+    W->Document.SetModified(false);
     W->Open1->trigger();
     QVERIFY(script.Done());
     QVERIFY(script.Boxes.isEmpty());
