@@ -5,7 +5,7 @@
 //   form_edit_program.cpp  construction, layout, start-up, change rule, closing, busy cursor
 //   checking.cpp           "Chec&k" painted from the checker's outcome
 //   editing_aids.cpp       pick lists, Edit menu, font, comment colour, About
-//   program_files.cpp      New, Open, Save, Save As, former-format conversion
+//   program_files.cpp      New, Open, Save, Save As: the dialogs and boxes of the program document
 //   rich_text.cpp          rich-text export and printing
 //   link_panels.cpp        construction of the link-test and poll panels, the session's reports
 //   link_check.cpp         link test lines, watchdog handlers, range buttons
