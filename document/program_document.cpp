@@ -1,8 +1,11 @@
 #include "document/program_document.h"
 
 #include <QFile>
+#include <QLocale>
+#include <utility>
 
 #include "document/document_files.h"
+#include "document/whole_files.h"
 
 using TKind = TDocumentStep::TKind;
 
@@ -16,6 +19,21 @@ void TProgramDocument::New() {
   LeaveUntitled();
   StringsUnread = false;
   IsModified = false;
+  Forget();
+}
+
+// What was known of the files of the document before: a new document starts afresh.
+void TProgramDocument::Forget() {
+  ProgramStamp = {};
+  StringsStamp = {};
+  Leftovers.clear();
+  Adopted.clear();
+  LinksTold = false;
+}
+
+void TProgramDocument::Stamp() {
+  ProgramStamp = StampOfFile(ProgramPath);
+  StringsStamp = StampOfFile(UserStringsPath);
 }
 
 QString TProgramDocument::CompanionNameWarning(const QString& path) {
@@ -44,24 +62,49 @@ void TProgramDocument::ShowUnread(const QString& text, const QString& cause) {
 
 // ---- Save and Save As ----
 
-// Save keeps nothing of the window's: the window decides what a save means for the check.
+// The stamps follow each file written, so that a Save that failed half-way does not take the
+// program's own write for another program's.
 TDocumentSteps TProgramDocument::Save(const QString& source, const QString& userStrings) {
   Steps.clear();
+  const int otherNames = OtherNamesOf(ProgramPath);
   if (QString error = WriteTextFile(ProgramPath, source); !error.isEmpty()) {
     Show(TKind::Error, error);
     return Steps;
   }
+  ProgramStamp = StampOfFile(ProgramPath);
   if (QString error = WriteUserStrings(userStrings); !error.isEmpty()) {
     Show(TKind::Error, error);
     return Steps;
   }
+  StringsStamp = StampOfFile(UserStringsPath);
   IsModified = false;
+  TellOtherNames(otherNames);
+  RemoveAdopted();
   return Steps;
 }
 
+// Replacing the file gives the new text to this name only: the other names of the file keep
+// the previous one. Said once per document.
+void TProgramDocument::TellOtherNames(int otherNames) {
+  if (otherNames <= 0 || LinksTold) return;
+  LinksTold = true;
+  const QString names = otherNames == 1 ? "1 other name" : QString("%1 other names").arg(otherNames);
+  Show(TKind::Notice, QString("%1 has %2 (hard links to the same file).\nSave gave the new text to this name only; "
+                              "the other %3 the previous text.")
+                          .arg(ProgramPath, names, otherNames == 1 ? "name still holds" : "names still hold"));
+}
+
+// A hidden file whose text the user opened goes once that text is saved.
+void TProgramDocument::RemoveAdopted() {
+  for (const QString& path : std::exchange(Adopted, {}))
+    if (QFile file(path); !file.remove())
+      Show(TKind::Notice, QString("The hidden file %1 could not be deleted (%2).").arg(path, file.errorString()));
+}
+
 TDocumentSteps TProgramDocument::SaveAs(const QString& path, const QString& source, const QString& userStrings) {
+  if (path != ProgramPath) LinksTold = false;
   ProgramPath = path;
-  const QString strings = CompanionFileName(path, UserStringsLetter);
+  const QString strings = CompanionOnDisk(path, UserStringsLetter);
   if (strings != UserStringsPath) StringsUnread = false;
   UserStringsPath = strings;
   return Save(source, userStrings);
@@ -89,7 +132,16 @@ QString TProgramDocument::WriteUserStrings(const QString& text) {
 TDocumentSteps TProgramDocument::Open(const QString& path, TOpenWrites writes) {
   Steps.clear();
   Parts = {};
+  Forget();
   Converting = writes == TOpenWrites::Convert;
+  ReadDocument(path);
+  if (!IsTitled()) return Steps;
+  Stamp();
+  Leftovers = LeftoverFiles(ProgramPath) + LeftoverFiles(UserStringsPath);
+  return Steps;
+}
+
+void TProgramDocument::ReadDocument(const QString& path) {
   IsModified = false;
   StringsUnread = false;
   ProgramPath = path;
@@ -97,18 +149,17 @@ TDocumentSteps TProgramDocument::Open(const QString& path, TOpenWrites writes) {
   if (QString error = ReadLinesFile(path, program); !error.isEmpty()) {
     LeaveUntitled();
     ShowUnread(error, error);
-    return Steps;
+    return;
   }
   Parts.Program = program;
   // The companions are named at once, so that after any failure below a Save writes the user
   // strings beside this program and never beside the one open before.
   OldVariablesPath = CompanionFileName(path, OldVariablesLetter);
-  UserStringsPath = CompanionFileName(path, UserStringsLetter);
+  UserStringsPath = CompanionOnDisk(path, UserStringsLetter);
   // A program file that could not be rewritten is not converted further, but its user strings are
   // still loaded: a later Save would otherwise put the emptied editor over them.
-  if (OpenSource(program) && ConvertFormerVariables()) return Steps;
+  if (OpenSource(program) && ConvertFormerVariables()) return;
   LoadUserStrings();
-  return Steps;
 }
 
 // The file that could not be read is not the document: it is left untitled, so that no Save can
@@ -236,4 +287,48 @@ bool TProgramDocument::ReadUserStrings(QStringList& userStrings) {
     return false;
   }
   return true;
+}
+
+// ---- what has become of the files since ----
+
+QString TProgramDocument::ChangedOnDiskQuestion() const {
+  if (!IsTitled()) return {};
+  QStringList changed;
+  if (ChangedSince(ProgramStamp, ProgramPath)) changed << ProgramPath;
+  if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter) && ChangedSince(StringsStamp, UserStringsPath))
+    changed << UserStringsPath;
+  if (changed.isEmpty()) return {};
+  return QString("%1 %2 been changed on disk since it was opened or saved here, by another program or another "
+                 "window.\n\nOverwrite it with the text here, reload it (the changes here are lost), or save the "
+                 "text here under another name?")
+      .arg(changed.join(" and "), changed.size() == 1 ? "has" : "have");
+}
+
+QString TProgramDocument::LeftoverQuestion(const TLeftoverFile& leftover) {
+  return QString("The hidden file %1 beside %2 was left by a save that did not end (the program was ended or the "
+                 "computer stopped while saving); it may hold the text that was being saved.\nIt was written on %3 "
+                 "and holds %4 bytes.\n\nOpen: its text is shown in place of the file's, and the hidden file is "
+                 "deleted once the program is saved.\nDelete: it is deleted now.\nKeep: it is left as it is.")
+      .arg(leftover.Path, leftover.Of, QLocale::c().toString(leftover.Written, "yyyy-MM-dd HH:mm:ss"))
+      .arg(leftover.Size);
+}
+
+TDocumentSteps TProgramDocument::OpenLeftover(const TLeftoverFile& leftover) {
+  Steps.clear();
+  QStringList lines;
+  if (QString error = ReadLinesFile(leftover.Path, lines); !error.isEmpty()) {
+    Show(TKind::Error, error);
+    return Steps;
+  }
+  const bool strings = leftover.Of == FinalTarget(UserStringsPath) && leftover.Of != FinalTarget(ProgramPath);
+  Show(strings ? TKind::UserStrings : TKind::Source, EditorTextOfLines(lines));
+  IsModified = true;
+  Adopted << leftover.Path;
+  return Steps;
+}
+
+QString TProgramDocument::DeleteLeftover(const TLeftoverFile& leftover) {
+  QFile file(leftover.Path);
+  if (file.remove()) return {};
+  return QString("The hidden file %1 could not be deleted (%2).").arg(leftover.Path, file.errorString());
 }

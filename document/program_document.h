@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "document/file_state.h"
+
 // One thing the window does for an operation.
 struct TDocumentStep {
   enum class TKind {
@@ -15,6 +17,7 @@ struct TDocumentStep {
     UserStrings,  // Text goes into the user-string editor (only where it differs)
     FocusSource,  // the source editor takes the focus
     Error,        // an error box showing Text
+    Notice,       // a box that says what happened, showing Text
   };
   TKind Kind = TKind::Error;
   QString Text;
@@ -62,6 +65,19 @@ class TProgramDocument {
   // beside the new program), then saves.
   TDocumentSteps SaveAs(const QString& path, const QString& source, const QString& userStrings);
 
+  // Before a Save: the question to ask when a file of the document is no longer the one it read
+  // or wrote (another program or window changed it); empty when both are as they were.
+  QString ChangedOnDiskQuestion() const;
+
+  // The hidden files that saves cut off left beside the files of the document, found at Open.
+  const QList<TLeftoverFile>& LeftoverFilesFound() const { return Leftovers; }
+  // What they are and when they were written, and what Open, Delete and Keep do with one.
+  static QString LeftoverQuestion(const TLeftoverFile& leftover);
+  // Shows a hidden file's text in place of its file's; it is deleted once the document is saved.
+  TDocumentSteps OpenLeftover(const TLeftoverFile& leftover);
+  // Deletes it now; the message when that failed.
+  static QString DeleteLeftover(const TLeftoverFile& leftover);
+
   // The question to ask before saving under a name that Open takes for a companion of another
   // program; empty for any other name.
   static QString CompanionNameWarning(const QString& path);
@@ -70,6 +86,11 @@ class TProgramDocument {
   void Show(TDocumentStep::TKind kind, const QString& text = {});
   void ShowUnread(const QString& text, const QString& cause);
   void LeaveUntitled();
+  void Forget();
+  void Stamp();
+  void ReadDocument(const QString& path);
+  void TellOtherNames(int otherNames);
+  void RemoveAdopted();
   bool OpenSource(const QStringList& program);
   bool ReadFormerComments(const QStringList& program, QStringList& comments);
   void RemoveFormerComments();
@@ -88,4 +109,9 @@ class TProgramDocument {
   bool Converting = true;  // this Open writes its conversion to disk
   TDocumentSteps Steps;    // what the operation under way has to show
   TOpenedParts Parts;
+  TFileStamp ProgramStamp;          // the program file as last read or written here
+  TFileStamp StringsStamp;          // the user-string file as last read or written here
+  QList<TLeftoverFile> Leftovers;   // found at Open
+  QStringList Adopted;              // hidden files whose text was opened, deleted at the next save
+  bool LinksTold = false;           // the other names of the program file were said at a Save
 };

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <utility>
 #include <cstring>
 #include <fcntl.h>
@@ -30,22 +32,6 @@ struct TDescriptor {
     if (Fd >= 0) ::close(Fd);
   }
 };
-
-// The file a path finally names: symbolic links are followed, so that the link itself stays.
-QString FinalTarget(const QString& path) {
-  QString current = QFileInfo(path).absoluteFilePath();
-  for (int hops = 0; hops < 40; ++hops) {
-    QFileInfo info(current);
-    if (!info.isSymLink()) return current;
-    const QByteArray name = QFile::encodeName(current);
-    char target[4096];
-    const ssize_t length = ::readlink(name.constData(), target, sizeof target - 1);
-    if (length < 0) return current;
-    const QString next = QFile::decodeName(QByteArray(target, int(length)));
-    current = QDir::cleanPath(QDir::isAbsolutePath(next) ? next : info.absolutePath() + u'/' + next);
-  }
-  return current;
-}
 
 // A read-only file keeps its contents: replacing it beside would succeed even where writing it
 // would not (and always for the administrator), so the permission bits decide.
@@ -93,8 +79,7 @@ bool Sync(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTS
 // target's place; the file beside is removed on every failure.
 QString WriteBeside(const QString& path, const QString& target, const QByteArray& bytes, const struct stat* old) {
   const QFileInfo info(target);
-  // Named after the file, short enough for any name, so that one left by a crash is recognised.
-  QByteArray pattern = QFile::encodeName(info.absolutePath() + "/." + info.fileName().left(200) + ".XXXXXX");
+  QByteArray pattern = QFile::encodeName(HiddenFilePrefix(target)) + "XXXXXX";
   TDescriptor file{::mkstemp(pattern.data())};
   if (file.Fd < 0) {
     const int error = errno;
@@ -124,6 +109,34 @@ void SyncFolder(const QString& target) {
 }
 
 }  // namespace
+
+// Named after the file, so that one left by a crash is recognised, and cut at a whole character so
+// that the name with its six random letters stays within the system's limit in bytes.
+QString HiddenFilePrefix(const QString& target) {
+  const QFileInfo info(target);
+  constexpr qsizetype room = NAME_MAX - 1 - 1 - HiddenFileRandomLength;  // the dots before and after
+  QString name = info.fileName();
+  while (QFile::encodeName(name).size() > room) name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
+  return info.absolutePath() + "/." + name + '.';
+}
+
+// The file a path finally names: symbolic links are followed, so that the link itself stays.
+QString FinalTarget(const QString& path) {
+  QString current = QFileInfo(path).absoluteFilePath();
+  for (int hops = 0; hops < 40; ++hops) {
+    QFileInfo info(current);
+    if (!info.isSymLink()) return current;
+    const QByteArray name = QFile::encodeName(current);
+    char target[4096];
+    const ssize_t length = ::readlink(name.constData(), target, sizeof target - 1);
+    if (length < 0) return current;
+    const QString next = QFile::decodeName(QByteArray(target, int(length)));
+    current = QDir::cleanPath(QDir::isAbsolutePath(next) ? next : info.absolutePath() + u'/' + next);
+  }
+  return current;
+}
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 QString CannotOpen(const QString& path, const QString& reason) {
   return QString("Cannot open file %1").arg(path) + (reason.isEmpty() ? QString() : u'\n' + reason);

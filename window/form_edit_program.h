@@ -125,6 +125,9 @@ class TFormEditProgram : public QMainWindow {
   void ShowFileError(const QString& message);
 
  private:
+  void OpenDocument(const QString& path);
+  void OfferLeftovers();
+  int AskAboutChangedFile();
   bool Confirmed(const QString& question);
   bool ShowDocumentSteps(const TDocumentSteps& steps);
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include "document/program_document.h"
@@ -80,7 +81,11 @@ void TFormEditProgram::New1Click() {
 void TFormEditProgram::Open1Click() {
   if (!AskToSave()) return;
   const QString path = RunFileDialog(OpenDialog1, OpenDialog1FileName);
-  if (path.isEmpty()) return;
+  if (!path.isEmpty()) OpenDocument(path);
+}
+
+// Open after its dialog, and the reload of a file changed on disk.
+void TFormEditProgram::OpenDocument(const QString& path) {
   Memo1->clear();
   Memo2->clear();
   QCoreApplication::processEvents();
@@ -89,6 +94,23 @@ void TFormEditProgram::Open1Click() {
   const TDocumentSteps steps = Document.Open(path);
   if (!Document.IsTitled()) setWindowTitle(TitledCaption);
   ShowDocumentSteps(steps);
+  OfferLeftovers();
+}
+
+// Each hidden file a cut-off save left is said, with Open, Delete and Keep; Keep is the default.
+void TFormEditProgram::OfferLeftovers() {
+  for (const TLeftoverFile& leftover : QList(Document.LeftoverFilesFound())) {
+    QMessageBox box(QMessageBox::Question, "Confirm", TProgramDocument::LeftoverQuestion(leftover),
+                    QMessageBox::Open | QMessageBox::Discard | QMessageBox::Ignore, this);
+    box.button(QMessageBox::Discard)->setText("&Delete");
+    box.button(QMessageBox::Ignore)->setText("&Keep");
+    box.setDefaultButton(QMessageBox::Ignore);
+    box.setEscapeButton(QMessageBox::Ignore);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Open) ShowDocumentSteps(Document.OpenLeftover(leftover));
+    if (answer != QMessageBox::Discard) continue;
+    if (const QString error = TProgramDocument::DeleteLeftover(leftover); !error.isEmpty()) ShowFileError(error);
+  }
 }
 
 void TFormEditProgram::Save1Click() { SaveDocument(); }
@@ -99,6 +121,17 @@ void TFormEditProgram::SaveAs1Click() { SaveDocumentAs(); }
 // Send right after the save sends what was checked.
 bool TFormEditProgram::SaveDocument() {
   if (!Document.IsTitled()) return SaveDocumentAs();
+  switch (AskAboutChangedFile()) {
+    case QMessageBox::Save:
+      break;
+    case QMessageBox::SaveAll:
+      return SaveDocumentAs();
+    case QMessageBox::Reset:
+      OpenDocument(Document.ProgramFileName());
+      return false;
+    default:
+      return false;
+  }
   if (!ShowDocumentSteps(Document.Save(EditorText(Memo1), EditorText(Memo2)))) return false;
   Memo1->setFocus();
   return true;
@@ -109,6 +142,21 @@ bool TFormEditProgram::SaveDocumentAs() {
   if (path.isEmpty() || !Confirmed(TProgramDocument::CompanionNameWarning(path))) return false;
   setWindowTitle(TitledCaption + path);
   return ShowDocumentSteps(Document.SaveAs(path, EditorText(Memo1), EditorText(Memo2)));
+}
+
+// A file changed on disk since it was opened or saved here: Overwrite, Reload, Save As or
+// Cancel, which is the default. Save when nothing changed.
+int TFormEditProgram::AskAboutChangedFile() {
+  const QString question = Document.ChangedOnDiskQuestion();
+  if (question.isEmpty()) return QMessageBox::Save;
+  QMessageBox box(QMessageBox::Warning, "Confirm", question,
+                  QMessageBox::Save | QMessageBox::Reset | QMessageBox::SaveAll | QMessageBox::Cancel, this);
+  box.button(QMessageBox::Save)->setText("&Overwrite");
+  box.button(QMessageBox::Reset)->setText("&Reload");
+  box.button(QMessageBox::SaveAll)->setText("Save &As...");
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.setEscapeButton(QMessageBox::Cancel);
+  return box.exec();
 }
 
 // A question whose default is No; no question at all counts as Yes.
@@ -127,6 +175,8 @@ bool TFormEditProgram::ShowDocumentSteps(const TDocumentSteps& steps) {
     if (step.Kind == TKind::UserStrings) Load(Memo2, step.Text);
     if (step.Kind == TKind::FocusSource) Memo1->setFocus();
     if (step.Kind == TKind::Error) ShowFileError(step.Text);
+    if (step.Kind == TKind::Notice) QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(), step.Text,
+                                                QMessageBox::Ok, this).exec();
   }
   return !HasError(steps);
 }
