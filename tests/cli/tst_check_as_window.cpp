@@ -121,6 +121,28 @@ class TstCheckAsWindow : public QObject {
     QCOMPARE(cli.Exit, 2);
     QVERIFY2(cli.Err.startsWith("kelvaro-cli: " + unread), qPrintable(cli.Err));
   }
+
+  // A program made on Windows keeps its user strings under a name in another letter case; Open and
+  // check both take that file, and the program that uses them passes.
+  void aUserStringFileInAnotherLetterCaseIsTheProgramsOwn() {
+    QTemporaryDir folder;
+    WriteFile(folder, "p.klx", "SetPower(Motor_a,CON,Fast)\r\n");
+    WriteFile(folder, "p.KLN", "#define(Fast,7)\r\n");
+    const TRun cli = RunCli(folder, {"check", folder.filePath("p.klx")});
+    QCOMPARE(cli.Err, QString());
+    QCOMPARE(cli.Exit, 0);
+    TWindowUnderTest window;
+    QVERIFY(window.Show());
+    TModalScript open;
+    open.ChooseFile(folder.filePath("p.klx"));
+    window->Open1->trigger();
+    QVERIFY(open.Done());
+    QCOMPARE(window->EditorText(window->Memo2), QString("#define(Fast,7)\n"));
+    window->Memo2->setPlainText("#define(Fast,6)");
+    window->Save1->trigger();
+    QCOMPARE(FileContents(folder.filePath("p.KLN")), QByteArray("#define(Fast,6)"));
+    QVERIFY(!QFile::exists(folder.filePath("p.klN")));
+  }
 };
 
 QTEST_MAIN(TstCheckAsWindow)
