@@ -1,8 +1,10 @@
-// What becomes of a program's files between its operations, without a window: a hidden file left
-// by a cut-off save, a file changed on disk by someone else, a name long in bytes, other names of
+// What becomes of a program's files between its operations, without a window: writes that fail,
+// a hidden file left by a cut-off save, a file changed on disk by someone else, a name long in bytes, other names of
 // the same file, and a user-string file named in another letter case.
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,6 +41,77 @@ timespec ChangeTime(const QString& path) {
 }
 
 }  // namespace
+
+// ---- writes that fail ----
+
+// Every way a write fails leaves the old bytes as they were and says why.
+TEST_F(FileFaults, WriteFailuresKeepTheOldBytes) {
+  const char* faults[][2] = {
+      {"full disk", "larger than this system lets it grow"},
+      {"locked folder", "takes no new files"},
+      {"read-only", "The file is read-only"},
+  };
+  for (const char* operation : {"save", "save as", "open"}) {
+    for (const auto& [fault, reason] : faults) {
+      SCOPED_TRACE(std::string(operation) + ", " + fault);
+      QTemporaryDir folder;
+      const QString path = folder.filePath("robot.KLX");
+      const QByteArray old = operation == QString("open") ? QByteArray("On(A)\nOff(A)\nOn(B)\n") : QByteArray("On(A)\r\n");
+      ASSERT_TRUE(PutAt(path, old));
+      if (operation == QString("save")) Play(Document.Open(path));  // the fault strikes between Open and Save
+      Source = QString("Off(A)\n").repeated(20000);
+      Document.SetModified(true);
+      if (fault == QString("locked folder")) {
+        LockedFolder = folder.path();
+        if (!LockFolder(LockedFolder)) GTEST_SKIP() << "this folder cannot be made to refuse new files here";
+      }
+      if (fault == QString("read-only")) QFile::setPermissions(path, QFileDevice::ReadOwner);
+      {
+        std::unique_ptr<TFileSizeLimit> limit;
+        if (fault == QString("full disk")) limit = std::make_unique<TFileSizeLimit>(8);
+        if (operation == QString("save")) Play(Document.Save(Source, UserStrings));
+        if (operation == QString("save as")) Play(Document.SaveAs(path, Source, UserStrings));
+        if (operation == QString("open")) Play(Document.Open(path));
+      }
+      ASSERT_FALSE(Errors.isEmpty());
+      EXPECT_EQ(FirstLine(Errors.last()), "Cannot create file " + path);
+      EXPECT_TRUE(Errors.last().contains(reason)) << Errors.last().toStdString();
+      QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+      EXPECT_EQ(ContentsAt(path), old);
+      if (operation != QString("open")) { EXPECT_TRUE(Document.Modified()); }
+      if (!LockedFolder.isEmpty()) UnlockFolder(LockedFolder);
+      LockedFolder.clear();
+    }
+  }
+}
+
+// A folder that takes no new file: nothing there is written over in place. The former comments
+// are shown on top at each Open, once, and the companion stays until the program can be saved.
+TEST_F(FileFaults, AFolderThatTakesNoNewFiles) {
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("locked"));
+  Put("locked/robot.KLX", "On(A)\n");
+  Put("locked/robot.KLC", "note\r\n");
+  Put("locked/robot.KLN", "");
+  LockedFolder = Path("locked");
+  if (!LockFolder(LockedFolder)) GTEST_SKIP() << "this folder cannot be made to refuse new files here";
+  for (int open = 0; open < 2; ++open) {
+    Open("locked/robot.KLX");
+    EXPECT_EQ(FirstLines(Errors), QStringList{"Cannot create file " + Path("locked/robot.KLX")});
+    EXPECT_TRUE(Errors.value(0).contains("takes no new files")) << Errors.value(0).toStdString();
+    EXPECT_TRUE(Errors.value(0).endsWith(Path("locked/robot.KLC") + " is kept."));
+    EXPECT_EQ(Source, QString("{note}\nOn(A)\n"));
+  }
+  Source = "{note, edited}\nOn(A)\nOff(A)";
+  UserStrings = "#define(A,1)";
+  Document.SetModified(true);
+  Save();
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].contains("save the program in another folder with Save As"));
+  EXPECT_EQ(Contents("locked/robot.KLX"), QByteArray("On(A)\n"));
+  EXPECT_EQ(Contents("locked/robot.KLC"), QByteArray("note\r\n"));
+  EXPECT_EQ(Contents("locked/robot.KLN"), QByteArray());
+  EXPECT_TRUE(Document.Modified());
+}
 
 // ---- a hidden file left by a save that did not end ----
 

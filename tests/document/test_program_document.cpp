@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include <cstring>
-#include <memory>
 #include <sys/stat.h>
 
 #include "document/whole_files.h"
@@ -219,34 +218,6 @@ TEST_F(ProgramDocument, AHalfOpenedProgramKeepsItsUserStrings) {
   }
 }
 
-// A folder that takes no new file: nothing there is written over in place. The former comments
-// are shown on top at each Open, once, and the companion stays until the program can be saved.
-TEST_F(ProgramDocument, AFolderThatTakesNoNewFiles) {
-  ASSERT_TRUE(QDir(Dir.path()).mkdir("locked"));
-  Put("locked/robot.KLX", "On(A)\n");
-  Put("locked/robot.KLC", "note\r\n");
-  Put("locked/robot.KLN", "");
-  LockedFolder = Path("locked");
-  if (!LockFolder(LockedFolder)) GTEST_SKIP() << "this folder cannot be made to refuse new files here";
-  for (int open = 0; open < 2; ++open) {
-    Open("locked/robot.KLX");
-    EXPECT_EQ(FirstLines(Errors), QStringList{"Cannot create file " + Path("locked/robot.KLX")});
-    EXPECT_TRUE(Errors.value(0).contains("takes no new files")) << Errors.value(0).toStdString();
-    EXPECT_TRUE(Errors.value(0).endsWith(Path("locked/robot.KLC") + " is kept."));
-    EXPECT_EQ(Source, QString("{note}\nOn(A)\n"));
-  }
-  Source = "{note, edited}\nOn(A)\nOff(A)";
-  UserStrings = "#define(A,1)";
-  Document.SetModified(true);
-  Save();
-  ASSERT_EQ(Errors.size(), 1);
-  EXPECT_TRUE(Errors[0].contains("save the program in another folder with Save As"));
-  EXPECT_EQ(Contents("locked/robot.KLX"), QByteArray("On(A)\n"));
-  EXPECT_EQ(Contents("locked/robot.KLC"), QByteArray("note\r\n"));
-  EXPECT_EQ(Contents("locked/robot.KLN"), QByteArray());
-  EXPECT_TRUE(Document.Modified());
-}
-
 // A comment companion that cannot be deleted while the program is rewritten: the user is told,
 // and an edited block on top is not joined by the companion's block at the next Open.
 TEST_F(ProgramDocument, AnUndeletableCommentCompanionIsAddedOnce) {
@@ -266,47 +237,6 @@ TEST_F(ProgramDocument, AnUndeletableCommentCompanionIsAddedOnce) {
   EXPECT_TRUE(Errors[0].startsWith("The former comment file " + Path("robot.KLC") + " is still there."));
   EXPECT_EQ(Source, QString("{note, edited}\nOn(A)\n"));
   EXPECT_EQ(Contents("robot.KLX"), QByteArray("{note, edited}\r\nOn(A)\r\n"));
-}
-
-// Every way a write fails leaves the old bytes as they were and says why.
-TEST_F(ProgramDocument, WriteFailuresKeepTheOldBytes) {
-  const char* faults[][2] = {
-      {"full disk", "larger than this system lets it grow"},
-      {"locked folder", "takes no new files"},
-      {"read-only", "The file is read-only"},
-  };
-  for (const char* operation : {"save", "save as", "open"}) {
-    for (const auto& [fault, reason] : faults) {
-      SCOPED_TRACE(std::string(operation) + ", " + fault);
-      QTemporaryDir folder;
-      const QString path = folder.filePath("robot.KLX");
-      const QByteArray old = operation == QString("open") ? QByteArray("On(A)\nOff(A)\nOn(B)\n") : QByteArray("On(A)\r\n");
-      ASSERT_TRUE(PutAt(path, old));
-      if (operation == QString("save")) Play(Document.Open(path));  // the fault strikes between Open and Save
-      Source = QString("Off(A)\n").repeated(20000);
-      Document.SetModified(true);
-      if (fault == QString("locked folder")) {
-        LockedFolder = folder.path();
-        if (!LockFolder(LockedFolder)) GTEST_SKIP() << "this folder cannot be made to refuse new files here";
-      }
-      if (fault == QString("read-only")) QFile::setPermissions(path, QFileDevice::ReadOwner);
-      {
-        std::unique_ptr<TFileSizeLimit> limit;
-        if (fault == QString("full disk")) limit = std::make_unique<TFileSizeLimit>(8);
-        if (operation == QString("save")) Play(Document.Save(Source, UserStrings));
-        if (operation == QString("save as")) Play(Document.SaveAs(path, Source, UserStrings));
-        if (operation == QString("open")) Play(Document.Open(path));
-      }
-      ASSERT_FALSE(Errors.isEmpty());
-      EXPECT_EQ(FirstLine(Errors.last()), "Cannot create file " + path);
-      EXPECT_TRUE(Errors.last().contains(reason)) << Errors.last().toStdString();
-      QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-      EXPECT_EQ(ContentsAt(path), old);
-      if (operation != QString("open")) { EXPECT_TRUE(Document.Modified()); }
-      if (!LockedFolder.isEmpty()) UnlockFolder(LockedFolder);
-      LockedFolder.clear();
-    }
-  }
 }
 
 // Programs saved under names ending in V or C stay programs: opening their sibling neither
