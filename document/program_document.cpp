@@ -137,7 +137,8 @@ TDocumentSteps TProgramDocument::Open(const QString& path, TOpenWrites writes) {
   ReadDocument(path);
   if (!IsTitled()) return Steps;
   Stamp();
-  Leftovers = LeftoverFiles(ProgramPath) + LeftoverFiles(UserStringsPath);
+  Leftovers = LeftoverFiles(ProgramPath);
+  if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter)) Leftovers += LeftoverFiles(UserStringsPath);
   return Steps;
 }
 

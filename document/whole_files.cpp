@@ -85,6 +85,7 @@ QString WriteBeside(const QString& path, const QString& target, const QByteArray
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) return CannotCreate(path, "The folder " + info.absolutePath() + " does not exist.");
     if (error == ENOSPC || error == EDQUOT) return CannotReplace(path, error, {});
+    if (error == ENAMETOOLONG) return CannotCreate(path, "The path is too long for this system (" + SystemReason(error) + ").");
     return CannotCreate(path, "The folder " + info.absolutePath() + " takes no new files (" + SystemReason(error) +
                                   "), so the file cannot be replaced safely." +
                                   (old ? " It was left as it was; save the program in another folder with Save As." : ""));

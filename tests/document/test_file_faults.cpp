@@ -136,6 +136,14 @@ TEST_F(FileFaults, OpenFindsOnlyTheHiddenFilesOfItsOwnSaves) {
   for (const auto& c : cases) EXPECT_TRUE(QFile::exists(Path(c.name))) << "nothing is deleted unasked";
 }
 
+// A program named like a user-string file is its own companion: its hidden file is said once.
+TEST_F(FileFaults, AProgramEndingInNHasItsHiddenFileSaidOnce) {
+  Put("robot.KLN", "On(A)\r\n");
+  ASSERT_TRUE(PutAt(HiddenFile(Path("robot.KLN"), "Ab12Cd"), "On(B)\r\n"));
+  Open("robot.KLN");
+  EXPECT_EQ(Document.LeftoverFilesFound().size(), 1);
+}
+
 TEST_F(FileFaults, TheQuestionSaysWhatTheHiddenFileIsAndWhenItWasWritten) {
   Put("robot.KLX", "On(A)\r\n");
   const QString hidden = HiddenFile(Path("robot.KLX"), "Ab12Cd");
