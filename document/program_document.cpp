@@ -1,5 +1,6 @@
 #include "document/program_document.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QLocale>
 #include <utility>
@@ -332,4 +333,32 @@ QString TProgramDocument::DeleteLeftover(const TLeftoverFile& leftover) {
   QFile file(leftover.Path);
   if (file.remove()) return {};
   return QString("The hidden file %1 could not be deleted (%2).").arg(leftover.Path, file.errorString());
+}
+
+// ---- kept when the program is ended from outside ----
+
+QStringList TProgramDocument::KeepForRecovery(const QString& source, const QString& userStrings,
+                                              const QString& untitledFolder) const {
+  if (!IsModified) return {};
+  QStringList said;
+  if (!IsTitled()) {
+    const QString path = QString("%1/Unsaved program %2.KLX")
+                             .arg(untitledFolder, QDateTime::currentDateTime().toString("yyyy-MM-dd HH.mm.ss"));
+    QString error = WriteTextFile(path, source);
+    if (error.isEmpty() && !userStrings.isEmpty()) error = WriteTextFile(CompanionFileName(path, UserStringsLetter), userStrings);
+    return {error.isEmpty() ? "The unsaved program was kept as " + path + "." : error};
+  }
+  KeepIfChanged(ProgramPath, source, said);
+  if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter)) KeepIfChanged(UserStringsPath, userStrings, said);
+  return said;
+}
+
+void TProgramDocument::KeepIfChanged(const QString& path, const QString& text, QStringList& said) {
+  const QByteArray bytes = FileBytesOfText(text);
+  QByteArray onDisk;
+  if (ReadWholeFile(path, onDisk).isEmpty() && onDisk == bytes) return;
+  if (onDisk.isEmpty() && bytes.isEmpty()) return;
+  QString kept;
+  const QString error = KeepBeside(path, bytes, kept);
+  said << (error.isEmpty() ? QString("The unsaved text of %1 was kept in %2; Open offers it.").arg(path, kept) : error);
 }

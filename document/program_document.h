@@ -78,6 +78,11 @@ class TProgramDocument {
   // Deletes it now; the message when that failed.
   static QString DeleteLeftover(const TLeftoverFile& leftover);
 
+  // Keeps unsaved texts when the program is ended from outside: each text that differs from its
+  // file goes to a hidden file beside it, which the next Open offers; an untitled program becomes
+  // a program file of its own in untitledFolder. What was kept where, or why not, a line each.
+  QStringList KeepForRecovery(const QString& source, const QString& userStrings, const QString& untitledFolder) const;
+
   // The question to ask before saving under a name that Open takes for a companion of another
   // program; empty for any other name.
   static QString CompanionNameWarning(const QString& path);
@@ -91,6 +96,7 @@ class TProgramDocument {
   void ReadDocument(const QString& path);
   void TellOtherNames(int otherNames);
   void RemoveAdopted();
+  static void KeepIfChanged(const QString& path, const QString& text, QStringList& said);
   bool OpenSource(const QStringList& program);
   bool ReadFormerComments(const QStringList& program, QStringList& comments);
   void RemoveFormerComments();

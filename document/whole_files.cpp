@@ -186,6 +186,19 @@ QString ReadWholeFile(const QString& path, QByteArray& bytes) {
   return {};
 }
 
+QString KeepBeside(const QString& path, const QByteArray& bytes, QString& kept) {
+  QByteArray pattern = QFile::encodeName(HiddenFilePrefix(FinalTarget(path))) + "XXXXXX";
+  TDescriptor file{::mkstemp(pattern.data())};
+  if (file.Fd < 0) return CannotCreate(QFile::decodeName(pattern), SystemReason(errno) + '.');
+  if (!WriteAll(file.Fd, bytes) || !Sync(file.Fd)) {
+    const int error = errno;
+    ::unlink(pattern.constData());
+    return CannotCreate(QFile::decodeName(pattern), SystemReason(error) + '.');
+  }
+  kept = QFile::decodeName(pattern);
+  return {};
+}
+
 QString WriteWholeFile(const QString& path, const QByteArray& bytes) {
   if (path.isEmpty()) return CannotCreate(path, "There is no file name.");
   const QString target = FinalTarget(path);

@@ -38,6 +38,10 @@ QString WriteWholeFile(const QString& path, const QByteArray& bytes);
 QString HiddenFilePrefix(const QString& target);
 constexpr int HiddenFileRandomLength = 6;
 
+// Keeps bytes in a new hidden file beside path, named as a cut-off save's would be (so that Open
+// offers it), on the disk before it returns; path itself is left alone. kept is its name.
+QString KeepBeside(const QString& path, const QByteArray& bytes, QString& kept);
+
 // The file a path finally names: symbolic links are followed, so that a link itself stays.
 QString FinalTarget(const QString& path);
 

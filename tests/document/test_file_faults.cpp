@@ -333,3 +333,45 @@ TEST_F(FileFaults, AUserStringFileInAnotherLetterCaseIsTheProgramsOwn) {
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), c.filesAfterSave);
   }
 }
+
+// ---- kept when the program is ended from outside ----
+
+TEST_F(FileFaults, OnlyTheTextsThatDifferFromTheirFilesAreKept) {
+  struct { const char* source; const char* strings; QStringList keptOf; } cases[] = {
+      {"On(A)\n", "#define(A,1)\n", {}},
+      {"On(B)\n", "#define(A,1)\n", {"robot.KLX"}},
+      {"On(B)\n", "#define(B,2)\n", {"robot.KLX", "robot.KLN"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source + std::string(c.strings));
+    QTemporaryDir folder;
+    ASSERT_TRUE(PutAt(folder.filePath("robot.KLX"), "On(A)\r\n"));
+    ASSERT_TRUE(PutAt(folder.filePath("robot.KLN"), "#define(A,1)\r\n"));
+    Document.Open(folder.filePath("robot.KLX"));
+    Document.SetModified(true);
+    const QStringList said = Document.KeepForRecovery(c.source, c.strings, folder.path());
+    ASSERT_EQ(said.size(), c.keptOf.size()) << said.join(" | ").toStdString();
+    for (qsizetype i = 0; i < said.size(); ++i) {
+      const QList<TLeftoverFile> kept = LeftoverFiles(folder.filePath(c.keptOf[i]));
+      ASSERT_EQ(kept.size(), 1);
+      EXPECT_EQ(said[i], "The unsaved text of " + folder.filePath(c.keptOf[i]) + " was kept in " + kept[0].Path +
+                             "; Open offers it.");
+      EXPECT_EQ(ContentsAt(kept[0].Path), FileBytesOfText(i == 0 ? c.source : c.strings));
+    }
+    EXPECT_EQ(ContentsAt(folder.filePath("robot.KLX")), QByteArray("On(A)\r\n"));
+  }
+}
+
+TEST_F(FileFaults, AnUntitledProgramIsKeptAsAProgramFileOfItsOwn) {
+  Document.SetModified(true);
+  const QStringList said = Document.KeepForRecovery("On(B)\n", "#define(B,2)\n", Dir.path());
+  const QStringList files = QDir(Dir.path()).entryList(QDir::Files);
+  ASSERT_EQ(files.size(), 2);
+  const QString program = files[0].endsWith('X') ? files[0] : files[1];
+  EXPECT_TRUE(program.startsWith("Unsaved program "));
+  EXPECT_EQ(said, QStringList{"The unsaved program was kept as " + Path(program) + "."});
+  EXPECT_EQ(Contents(program), QByteArray("On(B)\r\n"));
+  EXPECT_EQ(Contents(CompanionFileName(program, UserStringsLetter)), QByteArray("#define(B,2)\r\n"));
+  TProgramDocument unchanged;
+  EXPECT_EQ(unchanged.KeepForRecovery("On(C)\n", "", Dir.path()), QStringList());
+}
