@@ -1,11 +1,11 @@
 #include "cli/program_check.h"
 
-#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 
 #include "document/cp1252.h"
 #include "document/document_files.h"
+#include "document/program_document.h"
 
 namespace {
 
@@ -41,44 +41,9 @@ QString Locate(const TEditorLines& editor, const QString& fallbackFile, int posi
   return QStringLiteral("%1:%2:1").arg(editor.Files.isEmpty() ? fallbackFile : editor.Files.last()).arg(after);
 }
 
-// The program as Open builds the source: a former comment companion becomes one block on top.
-QString ReadSource(const QString& path, TEditorLines& source) {
-  QStringList program;
-  if (QString error = ReadLinesFile(path, program); !error.isEmpty()) return error;
-  QStringList comments;
-  const QString commentsFile = CompanionFileName(path, OldCommentsLetter);
-  // A file of that name that holds RCX Code is a program of its own, as Open sees it.
-  if (!CompanionIsProgramFile(path, OldCommentsLetter) && QFileInfo::exists(commentsFile) &&
-      ReadLinesFile(commentsFile, comments).isEmpty() && !IsFormerCommentFile(comments))
-    comments.clear();
-  const QStringList whole = SourceWithFormerComments(comments, program);
-  const qsizetype added = whole.size() - program.size();
-  source.Add(whole.mid(0, added), commentsFile, 0);
-  source.Add(program, path);
-  return {};
-}
-
-// The user strings as Open loads them, the former variable names added after them.
-QString ReadUserStrings(const QString& path, TEditorLines& strings) {
-  const QString stringsFile = CompanionFileName(path, UserStringsLetter);
-  if (CompanionIsProgramFile(path, UserStringsLetter)) return {};
-  QStringList userStrings;
-  if (QFileInfo::exists(stringsFile))
-    if (QString error = ReadLinesFile(stringsFile, userStrings); !error.isEmpty()) return error;
-  strings.Add(userStrings, stringsFile);
-  const QString variablesFile = CompanionFileName(path, OldVariablesLetter);
-  if (CompanionIsProgramFile(path, OldVariablesLetter) || !QFileInfo::exists(variablesFile)) return {};
-  QStringList names;
-  if (QString error = ReadLinesFile(variablesFile, names); !error.isEmpty()) return error;
-  if (!IsFormerVariableList(names)) return {};  // a program of its own, as Open sees it
-  QStringList added;
-  for (const QString& definition : FormerVariableDefinitions(names))
-    if (!userStrings.contains(definition)) added << definition;
-  strings.Add(added, variablesFile);
-  return {};
-}
-
-TFileCheck CheckEditors(const QString& path, const TEditorLines& source, const TEditorLines& strings) {
+// The check of the editors' lines, each error located in the file its line came from.
+TFileCheck CheckEditors(const QString& path, const QString& stringsFile, const TEditorLines& source,
+                        const TEditorLines& strings) {
   TFileCheck result;
   TCheckerSession session;
   const TCheckOutcome outcome = RunCheck(session, CheckedLines(source), CheckedLines(strings));
@@ -89,8 +54,7 @@ TFileCheck CheckEditors(const QString& path, const TEditorLines& source, const T
     return result;
   }
   const bool inStrings = outcome.ErrorEditor == TCheckEditor::Memo2;
-  result.Location = Locate(inStrings ? strings : source,
-                           inStrings ? CompanionFileName(path, UserStringsLetter) : path, outcome.SelStart);
+  result.Location = Locate(inStrings ? strings : source, inStrings ? stringsFile : path, outcome.SelStart);
   result.Message = FromWindows1252(QByteArray::fromStdString(outcome.Message));
   return result;
 }
@@ -98,17 +62,26 @@ TFileCheck CheckEditors(const QString& path, const TEditorLines& source, const T
 }  // namespace
 
 TFileCheck CheckProgramFile(const QString& path) {
+  // The editors' lines exactly as Open fills them, without its conversion on disk.
+  TProgramDocument document;
+  document.Open(path, TOpenWrites::None);
+  const TOpenedParts& parts = document.Opened();
+  if (!parts.Unread.isEmpty()) {
+    TFileCheck result;
+    result.ReadError = parts.Unread;
+    return result;
+  }
   TEditorLines source;
+  source.Add(parts.CommentBlock, document.OldCommentsFileName(), 0);
+  source.Add(parts.Program, path);
   TEditorLines strings;
-  TFileCheck result;
-  result.ReadError = ReadSource(path, source);
-  if (result.ReadError.isEmpty()) result.ReadError = ReadUserStrings(path, strings);
-  if (!result.ReadError.isEmpty()) return result;
-  return CheckEditors(path, source, strings);
+  strings.Add(parts.UserStrings, document.UserStringsFileName());
+  strings.Add(parts.Definitions, document.OldVariablesFileName());
+  return CheckEditors(path, document.UserStringsFileName(), source, strings);
 }
 
 TFileCheck CheckProgramLines(const QStringList& lines, const QString& name) {
   TEditorLines source;
   source.Add(lines, name);
-  return CheckEditors(name, source, {});
+  return CheckEditors(name, {}, source, {});
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A program file checked as Open and "Chec&k" check it, without any widget: the program with its
-// former comments on top, the user strings with the former variable names after them. Nothing is
-// converted on disk, rewritten or deleted.
+// A program file checked as Open and "Chec&k" check it, read through the same document as Open
+// reads it (the program with its former comments on top, the user strings with the former variable
+// names after them), without any widget. Nothing is converted on disk, rewritten or deleted.
 
 #include <QString>
 #include <QStringList>

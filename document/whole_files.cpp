@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <utility>
 #include <cstring>
 #include <fcntl.h>
@@ -30,22 +32,6 @@ struct TDescriptor {
     if (Fd >= 0) ::close(Fd);
   }
 };
-
-// The file a path finally names: symbolic links are followed, so that the link itself stays.
-QString FinalTarget(const QString& path) {
-  QString current = QFileInfo(path).absoluteFilePath();
-  for (int hops = 0; hops < 40; ++hops) {
-    QFileInfo info(current);
-    if (!info.isSymLink()) return current;
-    const QByteArray name = QFile::encodeName(current);
-    char target[4096];
-    const ssize_t length = ::readlink(name.constData(), target, sizeof target - 1);
-    if (length < 0) return current;
-    const QString next = QFile::decodeName(QByteArray(target, int(length)));
-    current = QDir::cleanPath(QDir::isAbsolutePath(next) ? next : info.absolutePath() + u'/' + next);
-  }
-  return current;
-}
 
 // A read-only file keeps its contents: replacing it beside would succeed even where writing it
 // would not (and always for the administrator), so the permission bits decide.
@@ -93,13 +79,13 @@ bool Sync(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTS
 // target's place; the file beside is removed on every failure.
 QString WriteBeside(const QString& path, const QString& target, const QByteArray& bytes, const struct stat* old) {
   const QFileInfo info(target);
-  // Named after the file, short enough for any name, so that one left by a crash is recognised.
-  QByteArray pattern = QFile::encodeName(info.absolutePath() + "/." + info.fileName().left(200) + ".XXXXXX");
+  QByteArray pattern = QFile::encodeName(HiddenFilePrefix(target)) + "XXXXXX";
   TDescriptor file{::mkstemp(pattern.data())};
   if (file.Fd < 0) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) return CannotCreate(path, "The folder " + info.absolutePath() + " does not exist.");
     if (error == ENOSPC || error == EDQUOT) return CannotReplace(path, error, {});
+    if (error == ENAMETOOLONG) return CannotCreate(path, "The path is too long for this system (" + SystemReason(error) + ").");
     return CannotCreate(path, "The folder " + info.absolutePath() + " takes no new files (" + SystemReason(error) +
                                   "), so the file cannot be replaced safely." +
                                   (old ? " It was left as it was; save the program in another folder with Save As." : ""));
@@ -124,6 +110,34 @@ void SyncFolder(const QString& target) {
 }
 
 }  // namespace
+
+// Named after the file, so that one left by a crash is recognised, and cut at a whole character so
+// that the name with its six random letters stays within the system's limit in bytes.
+QString HiddenFilePrefix(const QString& target) {
+  const QFileInfo info(target);
+  constexpr qsizetype room = NAME_MAX - 1 - 1 - HiddenFileRandomLength;  // the dots before and after
+  QString name = info.fileName();
+  while (QFile::encodeName(name).size() > room) name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
+  return info.absolutePath() + "/." + name + '.';
+}
+
+// The file a path finally names: symbolic links are followed, so that the link itself stays.
+QString FinalTarget(const QString& path) {
+  QString current = QFileInfo(path).absoluteFilePath();
+  for (int hops = 0; hops < 40; ++hops) {
+    QFileInfo info(current);
+    if (!info.isSymLink()) return current;
+    const QByteArray name = QFile::encodeName(current);
+    char target[4096];
+    const ssize_t length = ::readlink(name.constData(), target, sizeof target - 1);
+    if (length < 0) return current;
+    const QString next = QFile::decodeName(QByteArray(target, int(length)));
+    current = QDir::cleanPath(QDir::isAbsolutePath(next) ? next : info.absolutePath() + u'/' + next);
+  }
+  return current;
+}
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 QString CannotOpen(const QString& path, const QString& reason) {
   return QString("Cannot open file %1").arg(path) + (reason.isEmpty() ? QString() : u'\n' + reason);
@@ -169,6 +183,19 @@ QString ReadWholeFile(const QString& path, QByteArray& bytes) {
   }
   read.truncate(size);
   bytes = std::move(read);
+  return {};
+}
+
+QString KeepBeside(const QString& path, const QByteArray& bytes, QString& kept) {
+  QByteArray pattern = QFile::encodeName(HiddenFilePrefix(FinalTarget(path))) + "XXXXXX";
+  TDescriptor file{::mkstemp(pattern.data())};
+  if (file.Fd < 0) return CannotCreate(QFile::decodeName(pattern), SystemReason(errno) + '.');
+  if (!WriteAll(file.Fd, bytes) || !Sync(file.Fd)) {
+    const int error = errno;
+    ::unlink(pattern.constData());
+    return CannotCreate(QFile::decodeName(pattern), SystemReason(error) + '.');
+  }
+  kept = QFile::decodeName(pattern);
   return {};
 }
 

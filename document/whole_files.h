@@ -33,6 +33,23 @@ QString ReadWholeFile(const QString& path, QByteArray& bytes);
 // On failure "Cannot create file <path>" and the reason.
 QString WriteWholeFile(const QString& path, const QByteArray& bytes);
 
+// The hidden file a replacement writes first is this prefix (the folder, a dot, the file's name cut
+// to fit, a dot) followed by six random letters and digits; target is the file a link leads to.
+QString HiddenFilePrefix(const QString& target);
+constexpr int HiddenFileRandomLength = 6;
+
+// Keeps bytes in a new hidden file beside path, named as a cut-off save's would be (so that Open
+// offers it), on the disk before it returns; path itself is left alone. kept is its name.
+QString KeepBeside(const QString& path, const QByteArray& bytes, QString& kept);
+
+// The file a path finally names: symbolic links are followed, so that a link itself stays.
+QString FinalTarget(const QString& path);
+
+// A write beyond a file-size limit (ulimit -f, a quota) then fails with "File too large", which
+// the writer reports, instead of the signal that would end the program with its unsaved text.
+// Called once at the start of each program.
+void IgnoreFileSizeSignal();
+
 // The two messages with the reason on a second line.
 QString CannotOpen(const QString& path, const QString& reason);
 QString CannotCreate(const QString& path, const QString& reason);

@@ -12,6 +12,7 @@
 #include "window/form_edit_program.h"
 #include "window/pictures.h"
 #include "window/progress_forms.h"
+#include "window/termination_signals.h"
 
 namespace {
 
@@ -56,13 +57,14 @@ int TApplication::RunKelvaro(const QString& programFile) {
   // The tower of `--tower DEVICE`, else KELVARO_TOWER, else the stored choice, is port 1.
   TFormEditProgram window(nullptr, nullptr, ChosenTowerDevice(arguments()));
   FormEditProgram = &window;
+  EndOnTerminationSignals(window);
   FormAbout = new TFormAbout(&window);
   auto printing = std::make_unique<TFormPrinting>(&window);
   FormPrinting = printing.get();
   auto saving = std::make_unique<TFormSaving>(&window);
   FormSaving = saving.get();
   window.show();
-  if (!programFile.isEmpty()) window.OpenProgramFile(programFile);
+  if (!programFile.isEmpty()) window.OpenDocument(programFile);
   int result = exec();
   FormPrinting = nullptr;
   FormSaving = nullptr;

@@ -261,10 +261,6 @@ void TFormEditProgram::BuildMainControls() {
   auto* client = new QWidget(this);
   setCentralWidget(client);
 
-  XVariableNames = OutOfReach(Place<QListWidget>(client, 491, 316, 121, 97), true);
-  Memo3 = OutOfReach(Place<QPlainTextEdit>(client, 426, 209, 233, 257), true);
-  Memo4 = OutOfReach(Place<QPlainTextEdit>(client, 0, 1, 425, 465), true);
-  Memo4->setFont(EditorFont());
   RichEdit1 = OutOfReach(Place<QTextEdit>(client, 0, 1, 425, 465), false);
   RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
   Hedit = OutOfReach(Place<QLineEdit>(client, 136, 192, 121, 21), false);
@@ -330,11 +326,8 @@ void TFormEditProgram::FormCreate() {
   Link.LinkBusy = false;
   PasteAllowed = false;
   CheckBox3->setChecked(false);
-  ProgramFileName.clear();
-  OldVariablesFileName.clear();
-  OldCommentsFileName.clear();
   Memo2->clear();
-  Modified = false;
+  Document.New();
   Checker.Program.CommandCount = 0;
   setWindowTitle("Kelvaro Version 2.0");
   Link.Timer1.start();
@@ -376,7 +369,7 @@ bool TFormEditProgram::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormEditProgram::Memo1Change() {
-  Modified = true;
+  Document.SetModified(true);
   CheckBox1->setChecked(false);
   CheckBox2->setChecked(false);
   ListBox1->clear();

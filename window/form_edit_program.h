@@ -5,7 +5,7 @@
 //   form_edit_program.cpp  construction, layout, start-up, change rule, closing, busy cursor
 //   checking.cpp           "Chec&k" painted from the checker's outcome
 //   editing_aids.cpp       pick lists, Edit menu, font, comment colour, About, the reference
-//   program_files.cpp      New, Open, Save, Save As, former-format conversion
+//   program_files.cpp      New, Open, Save, Save As: the dialogs and boxes of the program document
 //   rich_text.cpp          rich-text export and printing
 //   link_panels.cpp        construction of the link-test and poll panels, the session's reports
 //   link_check.cpp         link test lines, watchdog handlers, range buttons
@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "checker/check.h"
+#include "document/program_document.h"
 #include "link/link_session.h"
 #include "link/spirit.h"
 #include "link/tower_ports.h"
@@ -102,8 +103,9 @@ class TFormEditProgram : public QMainWindow {
   // ---- program files (program_files.cpp) ----
   void New1Click();
   void Open1Click();
-  // Open after its dialog: the named file becomes the document (also the start-up's FILE).
-  void OpenProgramFile(const QString& path);
+  // Open after its dialog, the reload of a file changed on disk, and the start-up's FILE: the
+  // named file becomes the document.
+  void OpenDocument(const QString& path);
   void Save1Click();
   void SaveAs1Click();
   // The save question of New, Open and closing; false when the operation is to stop: the user
@@ -130,18 +132,10 @@ class TFormEditProgram : public QMainWindow {
   void ShowFileError(const QString& message);
 
  private:
-  bool WriteDocument();
-  QString WriteUserStrings(const QString& text);
-  void OpenProgram(const QString& path);
-  void LeaveUnreadDocument();
-  bool OpenSource(const QString& path, const QStringList& program);
-  QString RewriteProgramFile(const QString& path, const QString& source);
-  bool ConvertFormerVariables();
-  void LoadUserStrings();
-  bool CompanionNameAccepted(const QString& path);
-  bool ReadFormerComments(const QStringList& program, QStringList& comments);
-  void RemoveFormerComments();
-  bool ReadUserStrings(QStringList& userStrings);
+  void OfferLeftovers();
+  int AskAboutChangedFile();
+  bool Confirmed(const QString& question);
+  bool ShowDocumentSteps(const TDocumentSteps& steps);
 
  public:
 
@@ -213,9 +207,6 @@ class TFormEditProgram : public QMainWindow {
  public:
   // Controls, by the window's own names. Public so that tests drive the real window.
   // Main window (Part of form_edit_program.cpp)
-  QListWidget* XVariableNames = nullptr;
-  QPlainTextEdit* Memo3 = nullptr;
-  QPlainTextEdit* Memo4 = nullptr;
   QTextEdit* RichEdit1 = nullptr;
   QLineEdit* Hedit = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
@@ -302,13 +293,8 @@ class TFormEditProgram : public QMainWindow {
   bool StartupLinkTestPending = true;
   void StartupLinkTest();
 
-  // Document state
-  QString ProgramFileName;
-  QString UserStringsFileName;
-  QString OldCommentsFileName;
-  QString OldVariablesFileName;
-  bool Modified = false;
-  bool UserStringsUnread = false;  // the user-string file was there at Open but could not be read
+  // The program file, its companions and whether the editors' texts are saved.
+  TProgramDocument Document;
 
   // Checker state that lives between checks (CommandList, CommandCount, UserStrings).
   TCheckerSession Checker;

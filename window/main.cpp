@@ -1,7 +1,9 @@
+#include "document/whole_files.h"
 #include "window/application.h"
 #include "window/program_options.h"
 
 int main(int argc, char* argv[]) {
+  IgnoreFileSizeSignal();
   const TProgramOptions options = ReadProgramOptions(argc, argv);
   if (options.Finished) return options.ExitCode;
   TApplication app(argc, argv);

@@ -103,6 +103,48 @@ class TstCheckAsWindow : public QObject {
     QCOMPARE(place.Line, line.text());
     QCOMPARE(place.Column, selection.selectionStart() - line.position() + 1);
   }
+
+  // A user-string file that cannot even be looked at (here a link that leads to itself) is there
+  // for Open, which says it cannot be read; the command line says the same instead of checking
+  // the program as if it had no user strings.
+  void aCompanionThatCannotBeLookedAtIsNoMissingOne() {
+    QTemporaryDir folder;
+    WriteFile(folder, "p.klx", "SetPower(Motor_a,CON,Fast)\r\n");
+    QVERIFY(QFile::link(folder.filePath("p.klN"), folder.filePath("p.klN")));
+    const TRun cli = RunCli(folder, {"check", folder.filePath("p.klx")});
+    TWindowUnderTest window;
+    QVERIFY(window.Show());
+    TModalScript open;
+    open.ChooseFile(folder.filePath("p.klx")).Press(QMessageBox::Ok);
+    window->Open1->trigger();
+    QVERIFY(open.Done());
+    const QString unread = "Cannot open file " + folder.filePath("p.klN");
+    QCOMPARE(open.Boxes.value(0).section('\n', 0, 0), unread);
+    QCOMPARE(cli.Exit, 2);
+    QVERIFY2(cli.Err.startsWith("kelvaro-cli: " + unread), qPrintable(cli.Err));
+  }
+
+  // A program made on Windows keeps its user strings under a name in another letter case; Open and
+  // check both take that file, and the program that uses them passes.
+  void aUserStringFileInAnotherLetterCaseIsTheProgramsOwn() {
+    QTemporaryDir folder;
+    WriteFile(folder, "p.klx", "SetPower(Motor_a,CON,Fast)\r\n");
+    WriteFile(folder, "p.KLN", "#define(Fast,7)\r\n");
+    const TRun cli = RunCli(folder, {"check", folder.filePath("p.klx")});
+    QCOMPARE(cli.Err, QString());
+    QCOMPARE(cli.Exit, 0);
+    TWindowUnderTest window;
+    QVERIFY(window.Show());
+    TModalScript open;
+    open.ChooseFile(folder.filePath("p.klx"));
+    window->Open1->trigger();
+    QVERIFY(open.Done());
+    QCOMPARE(window->EditorText(window->Memo2), QString("#define(Fast,7)\n"));
+    window->Memo2->setPlainText("#define(Fast,6)");
+    window->Save1->trigger();
+    QCOMPARE(FileContents(folder.filePath("p.KLN")), QByteArray("#define(Fast,6)"));
+    QVERIFY(!QFile::exists(folder.filePath("p.klN")));
+  }
 };
 
 QTEST_MAIN(TstCheckAsWindow)

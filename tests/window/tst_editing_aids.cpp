@@ -101,7 +101,7 @@ class TestEditingAids : public QObject {
     QFETCH(int, beeps);
     W->Memo1->setPlainText("On()\nOff()");
     Select(W->Memo1, from, to);
-    W->Modified = false;
+    W->Document.SetModified(false);
     W->CheckBox1->setChecked(true);
     W->ListBox1->addItem("1 2 -1 -1 -1 -1 ");
     QComboBox* list = parameterList ? W->ComboBoxParameter : W->ComboBoxCommands;
@@ -119,11 +119,11 @@ class TestEditingAids : public QObject {
     if (beeps == 0) {
       QCOMPARE(QApplication::clipboard()->text(), picked);
       QCOMPARE(W->Memo1->textCursor().position(), from + int(picked.size()));
-      QVERIFY(W->Modified);
+      QVERIFY(W->Document.Modified());
       QVERIFY(!W->CheckBox1->isChecked());
       QCOMPARE(W->ListBox1->count(), 0);
     } else {
-      QVERIFY(!W->Modified);
+      QVERIFY(!W->Document.Modified());
       QVERIFY(W->CheckBox1->isChecked());
     }
   }
@@ -185,13 +185,13 @@ class TestEditingAids : public QObject {
   void cutOrCopyWithoutSelectionOnlyBeeps() {
     W->Memo1->setPlainText("On(Motor_A)");
     W->Memo1->setFocus();
-    W->Modified = false;
+    W->Document.SetModified(false);
     W->Copy1->trigger();
     W->Cut1->trigger();
     QCOMPARE(U->Beeps, 2);
     QVERIFY(!W->PasteAllowed);
     QCOMPARE(W->Memo1->toPlainText(), QString("On(Motor_A)"));
-    QVERIFY(!W->Modified);
+    QVERIFY(!W->Document.Modified());
   }
 
   void editItemsDoNothingOutsideTheEditors() {
@@ -227,7 +227,7 @@ class TestEditingAids : public QObject {
     QCOMPARE(W->Memo2->font().pixelSize(), 15);
     QVERIFY(!W->Memo2->font().italic());
     QCOMPARE(W->Memo2->palette().color(QPalette::Text), QColor(Qt::black));
-    QVERIFY(!W->Modified);
+    QVERIFY(!W->Document.Modified());
 
     QFont before = W->Memo1->font();
     AnswerModal<QFontDialog>([&](QFontDialog* dialog) {
@@ -288,7 +288,7 @@ class TestEditingAids : public QObject {
     QCOMPARE(ShownPattern(W->Memo1, W->CommentColor), ExportPattern(source));
 
     W->CheckBox1->setChecked(true);
-    W->Modified = false;
+    W->Document.SetModified(false);
     QTextCursor selection = W->Memo1->textCursor();
     selection.setPosition(1);
     selection.setPosition(3, QTextCursor::KeepAnchor);
@@ -316,7 +316,7 @@ class TestEditingAids : public QObject {
     QCOMPARE(W->Memo1->document()->isUndoAvailable(), undo);
     QCOMPARE(W->Memo1->document()->availableUndoSteps(), undoSteps);
     QVERIFY(W->CheckBox1->isChecked());
-    QVERIFY(!W->Modified);
+    QVERIFY(!W->Document.Modified());
   }
 
   // A brace typed at the top turns the whole program into a comment; deleting it turns it back.

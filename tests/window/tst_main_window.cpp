@@ -63,7 +63,7 @@ class TestMainWindow : public QObject {
     QVERIFY(W->Memo1->hasFocus());
     QVERIFY(W->Memo1->toPlainText().isEmpty());
     QVERIFY(W->Memo2->toPlainText().isEmpty());
-    QVERIFY(!W->Modified);
+    QVERIFY(!W->Document.Modified());
     QVERIFY(!W->CheckBox3->isChecked());
     QVERIFY(!W->CheckBox1->isChecked());
     QVERIFY(!W->CheckBox2->isChecked());
@@ -98,7 +98,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(shown, QString("Tower not responding"));
     QVERIFY(!window.CheckBox3->isChecked());
     QCOMPARE(window.windowTitle(), QString("Kelvaro Version 2.0"));
-    QVERIFY(!window.Modified);
+    QVERIFY(!window.Document.Modified());
   }
 
   void layout_data() {
@@ -108,9 +108,6 @@ class TestMainWindow : public QObject {
     auto row = [](const char* name, QRect place, bool shown) { QTest::newRow(name) << QString(name) << place << shown; };
     row("Memo1", {0, 1, 425, 465}, true);
     row("Memo2", {426, 209, 233, 257}, true);
-    row("Memo3", {426, 209, 233, 257}, false);
-    row("Memo4", {0, 1, 425, 465}, false);
-    row("XVariableNames", {491, 316, 121, 97}, false);
     row("Panel1", {426, 0, 233, 209}, true);
     row("CheckBox3", {8, 8, 17, 17}, true);
     row("CheckBox1", {8, 32, 17, 17}, true);
@@ -132,8 +129,7 @@ class TestMainWindow : public QObject {
     QFETCH(bool, shown);
     QVERIFY(U->Show());
     const QMap<QString, QWidget*> controls = {
-        {"Memo1", W->Memo1}, {"Memo2", W->Memo2}, {"Memo3", W->Memo3}, {"Memo4", W->Memo4},
-        {"XVariableNames", W->XVariableNames}, {"Panel1", W->Panel1}, {"CheckBox3", W->CheckBox3},
+        {"Memo1", W->Memo1}, {"Memo2", W->Memo2}, {"Panel1", W->Panel1}, {"CheckBox3", W->CheckBox3},
         {"CheckBox1", W->CheckBox1}, {"CheckBox2", W->CheckBox2}, {"SpeedButtonInit", W->SpeedButtonInit},
         {"SpeedButtonPoll", W->SpeedButtonPoll}, {"ListBox1", W->ListBox1},
         {"ComboBoxCommands", W->ComboBoxCommands}, {"ButtonCommand", W->ButtonCommand},
@@ -328,7 +324,7 @@ class TestMainWindow : public QObject {
     editor->setFocus();
     QTest::keyClicks(editor, "x");
     QCOMPARE(editor->toPlainText(), QString("x"));
-    QVERIFY(W->Modified);
+    QVERIFY(W->Document.Modified());
     QVERIFY(!W->CheckBox1->isChecked());
     QVERIFY(!W->CheckBox2->isChecked());
     QCOMPARE(W->ListBox1->count(), 0);

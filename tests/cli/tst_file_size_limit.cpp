@@ -1,0 +1,77 @@
+// Both programs started as a shell starts them under a file-size limit (ulimit -f), with the
+// limit's signal at its default: neither is ended by it. kelvaro-cli says that its output was cut
+// off; the window program ignores the signal from its start, so that its Save reports the limit.
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "tests/support/program_process.h"
+
+namespace {
+
+// The signals a running process ignores, from its status in /proc.
+bool IgnoresSignal(qint64 pid, int signal) {
+  QFile status(QString("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  const QRegularExpressionMatch line =
+      QRegularExpression("^SigIgn:\\s*([0-9a-f]+)$", QRegularExpression::MultilineOption).match(status.readAll());
+  return line.hasMatch() && (line.captured(1).toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+}
+
+// The child starts as a shell's child does: the signal at its default, the limit set.
+void StartUnderLimit(QProcess& process, rlim_t bytes) {
+  process.setChildProcessModifier([bytes] {
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+}
+
+}  // namespace
+
+class TstFileSizeLimit : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void commandLineOutputCutOffIsSaid() {
+    QTemporaryDir folder;
+    const QString program = WriteFile(folder, "p.klx", "On(Motor_a)\r\n");
+    QProcess cli;
+    cli.setProcessEnvironment(ProgramEnvironment(folder));
+    cli.setStandardOutputFile(folder.filePath("out"));
+    StartUnderLimit(cli, 10);
+    cli.start(KELVARO_CLI, {"check", program});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 2);
+    QCOMPARE(QString::fromLocal8Bit(cli.readAllStandardError()),
+             QString("kelvaro-cli: standard output could not be written in full (File too large)\n"));
+  }
+
+  void theWindowProgramIgnoresTheLimitsSignal() {
+    QTemporaryDir folder;
+    TRcxSimProcess sim(folder);
+    QVERIFY(sim.Ready());
+    QProcess window;
+    QProcessEnvironment environment = ProgramEnvironment(folder);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    window.setProcessEnvironment(environment);
+    StartUnderLimit(window, 1 << 20);
+    window.start(KELVARO_PROGRAM, {"--tower", sim.Link});
+    QVERIFY(window.waitForStarted(5000));
+    // The start-up link test is heard once the program's start is behind it.
+    QTRY_VERIFY_WITH_TIMEOUT(sim.Heard().contains(" -> "), 10000);
+    QVERIFY(IgnoresSignal(window.processId(), SIGXFSZ));
+    window.terminate();
+    if (!window.waitForFinished(5000)) {
+      window.kill();
+      window.waitForFinished();
+    }
+  }
+};
+
+QTEST_GUILESS_MAIN(TstFileSizeLimit)
+#include "tst_file_size_limit.moc"

@@ -1,0 +1,170 @@
+// What the real window asks and says about a program's files as others left them on disk: a
+// write past a file-size limit, a hidden file left by a cut-off save, a file changed since it was
+// opened, and a file with other names.
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "document/whole_files.h"
+#include "tests/window/file_test_support.h"
+#include "tests/window/window_test_support.h"
+
+namespace {
+
+QString FirstLine(const QString& message) { return message.section(u'\n', 0, 0); }
+
+}  // namespace
+
+class TestFileQuestions : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    Dir = std::make_unique<QTemporaryDir>();
+    U = std::make_unique<TWindowUnderTest>();
+    W = U->Window.get();
+    QVERIFY(U->Show());
+  }
+  void cleanup() {
+    W = nullptr;
+    U.reset();
+    Dir.reset();
+  }
+
+  // A file-size limit set as a shell's ulimit sets it, with the signal's default: the program's
+  // start makes the write fail instead, and the window says so and keeps the text.
+  void aSaveBeyondAFileSizeLimitIsReported() {
+    SaveAs("robot.KLX", "On(A)", "");
+    W->Memo1->setPlainText(QString("Off(A)\n").repeated(20000));
+    std::signal(SIGXFSZ, SIG_DFL);
+    IgnoreFileSizeSignal();  // as the program's start does
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    TModalScript script;
+    script.Press(QMessageBox::Ok);
+    W->Save1->trigger();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    QVERIFY(script.Done());
+    QCOMPARE(FirstLine(script.Boxes.value(0)), "Cannot create file " + Path("robot.KLX"));
+    QVERIFY2(script.Boxes.value(0).contains("larger than this system lets it grow"), qPrintable(script.Boxes.value(0)));
+    QCOMPARE(FileContents(Path("robot.KLX")), QByteArray("On(A)"));
+    QCOMPARE(QDir(Dir->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"robot.KLN", "robot.KLX"}));
+    QVERIFY(W->Document.Modified());
+  }
+
+  // A hidden file a cut-off save left is said at Open; Open shows its text, Delete deletes it,
+  // Keep leaves it; nothing goes unasked.
+  void aHiddenFileLeftByACutOffSaveIsOffered_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("open") << int(QMessageBox::Open) << "On(B)\n" << true;
+    QTest::newRow("delete") << int(QMessageBox::Discard) << "On(A)\n" << false;
+    QTest::newRow("keep") << int(QMessageBox::Ignore) << "On(A)\n" << true;
+  }
+  void aHiddenFileLeftByACutOffSaveIsOffered() {
+    QFETCH(int, answer);
+    QFETCH(QString, source);
+    QFETCH(bool, kept);
+    QVERIFY(PutFile(Path("robot.KLX"), "On(A)\r\n"));
+    const QString hidden = HiddenFilePrefix(Path("robot.KLX")) + "Ab12Cd";
+    QVERIFY(PutFile(hidden, "On(B)\r\n"));
+    TModalScript script;
+    script.ChooseFile(Path("robot.KLX")).Press(QMessageBox::StandardButton(answer));
+    W->Open1->trigger();
+    QVERIFY2(script.Done(), qPrintable(script.Boxes.join(" | ")));
+    QVERIFY(script.Boxes.value(0).startsWith("The hidden file " + hidden + " beside " + Path("robot.KLX")));
+    QCOMPARE(W->EditorText(W->Memo1), source);
+    QCOMPARE(QFile::exists(hidden), kept);
+    QCOMPARE(FileContents(Path("robot.KLX")), QByteArray("On(A)\r\n"));
+  }
+
+  // A file another program changed since Open: Save asks, and each answer does what it says.
+  void aFileChangedOnDiskIsNotOverwrittenUnasked_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("overwrite") << int(QMessageBox::Save) << QByteArray("On(C)") << "On(C)" << false;
+    QTest::newRow("reload") << int(QMessageBox::Reset) << QByteArray("On(B)\r\n") << "On(B)\n" << true;  // as any Open
+    QTest::newRow("save as") << int(QMessageBox::SaveAll) << QByteArray("On(B)\r\n") << "On(C)" << false;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << QByteArray("On(B)\r\n") << "On(C)" << true;
+  }
+  void aFileChangedOnDiskIsNotOverwrittenUnasked() {
+    QFETCH(int, answer);
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QString, editor);
+    QFETCH(bool, modified);
+    QVERIFY(PutFile(Path("robot.KLX"), "On(A)\r\n"));
+    Open("robot.KLX");
+    QVERIFY(PutFile(Path("robot.KLX"), "On(B)\r\n"));  // another program
+    W->Memo1->setPlainText("On(C)");
+    TModalScript script;
+    script.Press(QMessageBox::StandardButton(answer));
+    if (answer == QMessageBox::SaveAll) script.ChooseFile(Path("other.KLX"));
+    W->Save1->trigger();
+    QVERIFY2(script.Done(), qPrintable(script.Boxes.join(" | ")));
+    QVERIFY2(script.Boxes.value(0).startsWith(Path("robot.KLX") + " has been changed on disk"), qPrintable(script.Boxes.value(0)));
+    QCOMPARE(FileContents(Path("robot.KLX")), onDisk);
+    QCOMPARE(W->EditorText(W->Memo1), editor);
+    QCOMPARE(W->Document.Modified(), modified);
+    if (answer == QMessageBox::SaveAll) QCOMPARE(FileContents(Path("other.KLX")), QByteArray("On(C)"));
+  }
+
+  // The other names of a hard-linked program are said at the first Save of the document only.
+  void otherNamesOfTheFileAreSaidOnce() {
+    QVERIFY(PutFile(Path("robot.KLX"), "On(A)\r\n"));
+    QVERIFY(QFile::link(Path("robot.KLX"), Path("symbolic.KLX")));  // a symbolic link is no other name
+    QCOMPARE(::link(QFile::encodeName(Path("robot.KLX")).constData(), QFile::encodeName(Path("hard.KLX")).constData()), 0);
+    Open("robot.KLX");
+    TModalScript script;
+    script.Press(QMessageBox::Ok);
+    W->Memo1->setPlainText("On(B)");
+    W->Save1->trigger();
+    W->Memo1->setPlainText("On(C)");
+    W->Save1->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(script.Boxes, QStringList{Path("robot.KLX") + " has 1 other name (hard links to the same file).\nSave gave "
+                                       "the new text to this name only; the other name still holds the previous text."});
+    QCOMPARE(FileContents(Path("hard.KLX")), QByteArray("On(A)\r\n"));
+    QCOMPARE(FileContents(Path("symbolic.KLX")), QByteArray("On(C)"));
+  }
+
+ private:
+  QString Path(const QString& name) const { return Dir->filePath(name); }
+
+  void Open(const QString& name) {
+    TModalScript script;
+    script.ChooseFile(Path(name));
+    W->Document.SetModified(false);
+    W->Open1->trigger();
+    QVERIFY(script.Done());
+    QVERIFY(script.Boxes.isEmpty());
+  }
+
+  void SaveAs(const QString& name, const QString& source, const QString& strings) {
+    W->Memo1->setPlainText(source);
+    W->Memo2->setPlainText(strings);
+    TModalScript script;
+    script.ChooseFile(Path(name));
+    W->SaveAs1->trigger();
+    QVERIFY(script.Done());
+    W->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(W));
+  }
+
+  std::unique_ptr<QTemporaryDir> Dir;
+  std::unique_ptr<TWindowUnderTest> U;
+  TFormEditProgram* W = nullptr;
+};
+
+QTEST_MAIN(TestFileQuestions)
+#include "tst_file_questions.moc"

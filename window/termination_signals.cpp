@@ -1,0 +1,65 @@
+#include "window/termination_signals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "window/form_edit_program.h"
+
+namespace {
+
+constexpr int TerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr auto BusyRetry = std::chrono::milliseconds(50);
+
+// The handler only writes the signal's number into a pipe (the one thing it may safely do); the
+// event loop reads it and ends the program in order.
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int signal) {
+  const int saved = errno;
+  const unsigned char number = static_cast<unsigned char>(signal);
+  [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &number, 1);
+  errno = saved;
+}
+
+// A call on the brick that is running ends first, as it does before a close.
+void EndForSignal(QPointer<TFormEditProgram> window, int signal, const std::function<void(int)>& leave) {
+  if (!window) return;
+  if (window->Link.Calls.Busy()) {
+    QTimer::singleShot(BusyRetry, window, [window, signal, leave] { EndForSignal(window, signal, leave); });
+    return;
+  }
+  window->Guarded([&] { window->Link.Calls.Run([&] { return window->Spirit1->ClosePort(); }); });
+  const QStringList kept = window->Document.KeepForRecovery(TFormEditProgram::EditorText(window->Memo1),
+                                                            TFormEditProgram::EditorText(window->Memo2), QDir::homePath());
+  for (const QString& line : kept) std::fprintf(stderr, "kelvaro: %s\n", line.toLocal8Bit().constData());
+  leave(128 + signal);
+}
+
+}  // namespace
+
+void LeaveEventLoop(int exitCode) { QCoreApplication::exit(exitCode); }
+
+void EndOnTerminationSignals(TFormEditProgram& window, std::function<void(int)> leave) {
+  if (SignalPipe[0] < 0 && ::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [notifier, leave, target = QPointer(&window)] {
+    unsigned char number = 0;
+    if (::read(SignalPipe[0], &number, 1) != 1) return;
+    notifier->setEnabled(false);  // the first signal ends the program; later ones change nothing
+    EndForSignal(target, number, leave);
+  });
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : TerminationSignals) ::sigaction(signal, &action, nullptr);
+}
