@@ -51,7 +51,9 @@ const char* const HelpText =
     "                        (time_ms,source,number,value); SOURCE as a number or VAR, TIMER,\n"
     "                        MOTSTA, SENVAL, SENRAW, BOOL, WATCH, PBMESS\n"
     "  ports                 list ports 1 to 4 with their devices and why one cannot be used\n"
-    "  firmware FILE         download a firmware image (S-records) to the RCX\n"
+    "  firmware FILE [--replace]\n"
+    "                        download a firmware image (S-records) to the RCX; an RCX that\n"
+    "                        has firmware keeps it unless --replace is given\n"
     "\n"
     "Options:\n"
     "  --tower DEVICE        the tower's device (port 1); also KELVARO_TOWER, else the\n"
@@ -291,13 +293,13 @@ int Ports(const QString& chosen) {
   return ExitSuccess;
 }
 
-int Firmware(const QString& path, const QString& chosen) {
+int Firmware(const QString& path, const QString& chosen, bool replace) {
   TBrickLink link(chosen);
   QTextStream err(stderr);
-  const int code = RunFirmwareCommand(*link.Session, path, err);
+  const int code = RunFirmwareCommand(*link.Session, path, err, replace);
   err.flush();
   if (code == kFirmwareDone) return ExitSuccess;
-  if (code == kFirmwareFileRefused) return ExitUsage;
+  if (code == kFirmwareFileRefused || code == kFirmwareNotReplaced) return ExitUsage;
   return code == kFirmwareNoBrick ? ExitNoBrick : ExitRefused;
 }
 
@@ -340,6 +342,7 @@ int RunCommandLine(const QStringList& arguments) {
     Say(QString::fromUtf8(error.what()));
     return ExitNoBrick;
   }
+  const bool replace = command == QLatin1String("firmware") && words.removeAll(QStringLiteral("--replace")) > 0;
   for (const QString& word : words)
     if (word.startsWith(QLatin1String("--"))) return Usage("unknown option " + word);
 
@@ -357,7 +360,7 @@ int RunCommandLine(const QStringList& arguments) {
       {"battery", 0, [&] { return Battery(chosen); }},
       {"datalog", 0, [&] { return Datalog(chosen); }},
       {"ports", 0, [&] { return Ports(chosen); }},
-      {"firmware", 1, [&] { return Firmware(words.value(0), chosen); }},
+      {"firmware", 1, [&] { return Firmware(words.value(0), chosen, replace); }},
   };
   for (const TCommand& entry : commands) {
     if (command != QLatin1String(entry.Name)) continue;
