@@ -219,9 +219,16 @@ void TWatchWindow::StepTimer() {
     return;
   }
   ShowLive();
+  LetInputIn();
   if (!IsWatching) return GiveLinkBack();
   ShowStatus();
-  Stepper->start(wait);
+  if (!Stepper->isActive()) Stepper->start(wait);  // a resume meanwhile started its own round
+}
+
+// The user's input held during the call that just ended goes in now, before the next call: when
+// one call follows another at once, the event loop would otherwise never let it in.
+void TWatchWindow::LetInputIn() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void TWatchWindow::ButtonUploadClick() {
@@ -246,6 +253,7 @@ void TWatchWindow::UploadTimer() {
   } catch (const std::exception& error) {
     return EndUpload("The RCX did not send its datalog. " + QString::fromUtf8(error.what()));
   }
+  LetInputIn();
   if (!IsUploading) return ReleaseIfIdle();  // the window closed while that part was read
   if (more) {
     DatalogNote = QStringLiteral("Reading the datalog: %1 of %2 entries.").arg(Reader.Entries.size()).arg(Reader.Total());

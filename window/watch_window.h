@@ -100,6 +100,7 @@ class TWatchWindow : public QWidget {
   void BuildControls();
   void StopWatching(const QString& caption);
   void GiveLinkBack();
+  void LetInputIn();
   bool HoldLink();
   void ReleaseIfIdle();
   void EndUpload(const QString& status);
