@@ -108,7 +108,7 @@ void TWatchWindow::BuildControls() {
   ButtonUpload = new QPushButton("Upload datalog");
   ButtonExport = new QPushButton("Export CSV...");
   ChartLive = new TWatchChart("s");
-  ChartDatalog = new TWatchChart("entry");
+  ChartDatalog = new TWatchChart("entry", 1);
   Tabs = new QTabWidget;
   Tabs->addTab(ChartLive, "Live");
   Tabs->addTab(ChartDatalog, "Datalog");
@@ -150,14 +150,24 @@ void TWatchWindow::Tick(TWatchSource source, bool ticked) {
 }
 
 void TWatchWindow::SourcesChanged() {
-  const int count = static_cast<int>(TickedSources().size());
-  const int shortest = MinimumWatchInterval(count);
-  SpinInterval->setMinimum(std::max(1, shortest));  // a shorter interval is raised to it
-  LabelMinimum->setText(count == 0 ? QString("No value ticked")
-                                   : QStringLiteral("Shortest for %1 at 2400 baud: %2 ms")
-                                         .arg(count == 1 ? QString("1 value") : QString::number(count) + " values")
-                                         .arg(shortest));
+  ShowMinimum();
   ShowLive();
+}
+
+// The wire's shortest interval until a poll's round trip was measured, then the measured one when
+// it is longer; the interval is raised to it.
+void TWatchWindow::ShowMinimum() {
+  const int count = static_cast<int>(TickedSources().size());
+  const int shortest = Sampler.ShortestInterval(count);
+  SpinInterval->setMinimum(std::max(1, shortest));
+  const QString values = count == 1 ? QString("1 value") : QString::number(count) + " values";
+  if (count == 0)
+    LabelMinimum->setText("No value ticked");
+  else if (shortest > MinimumWatchInterval(count))
+    LabelMinimum->setText(QStringLiteral("Shortest for %1: %2 ms, as one poll takes %3 ms")
+                              .arg(values).arg(shortest).arg(Sampler.RoundTripMs()));
+  else
+    LabelMinimum->setText(QStringLiteral("Shortest for %1 at 2400 baud: %2 ms").arg(values).arg(shortest));
 }
 
 void TWatchWindow::ButtonWatchClick() {
@@ -219,6 +229,7 @@ void TWatchWindow::StepTimer() {
     return;
   }
   ShowLive();
+  ShowMinimum();
   LetInputIn();
   if (!IsWatching) return GiveLinkBack();
   ShowStatus();

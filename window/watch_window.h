@@ -105,6 +105,7 @@ class TWatchWindow : public QWidget {
   void ReleaseIfIdle();
   void EndUpload(const QString& status);
   void ShowLive();
+  void ShowMinimum();
   void ShowDatalog();
   void ShowStatus();
   void Refuse(const QString& text);
