@@ -159,7 +159,7 @@ void TWatchWindow::SourcesChanged() {
 void TWatchWindow::ShowMinimum() {
   const int count = static_cast<int>(TickedSources().size());
   const int shortest = Sampler.ShortestInterval(count);
-  SpinInterval->setMinimum(std::max(1, shortest));
+  if (SpinInterval->minimum() != std::max(1, shortest)) SpinInterval->setMinimum(std::max(1, shortest));
   const QString values = count == 1 ? QString("1 value") : QString::number(count) + " values";
   if (count == 0)
     LabelMinimum->setText("No value ticked");
