@@ -248,7 +248,7 @@ int Ports(const QString& chosen) {
 }
 
 // A file that cannot be an image is told before the tower is tried.
-int Firmware(const QString& path, const TTowerRequest& tower) {
+int Firmware(const QString& path, const TTowerRequest& tower, bool replace) {
   if (const TFirmwareFile image = LoadFirmwareImage(path); !image.Ok) {
     Say(image.Error);
     return ExitUsage;
@@ -257,10 +257,10 @@ int Firmware(const QString& path, const TTowerRequest& tower) {
   if (!link.Connect()) return ExitNoBrick;
   TMessageLines messages("firmware");
   QTextStream err(&messages);
-  const int code = RunFirmwareCommand(*link.Session, path, err);
+  const int code = RunFirmwareCommand(*link.Session, path, err, replace);
   err.flush();
   if (code == kFirmwareDone) return ExitSuccess;
-  if (code == kFirmwareFileRefused) return ExitUsage;
+  if (code == kFirmwareFileRefused || code == kFirmwareNotReplaced) return ExitUsage;
   return code == kFirmwareNoBrick ? ExitNoBrick : ExitRefused;
 }
 
@@ -321,7 +321,7 @@ const std::vector<TCommand>& Commands() {
       {"datalog", 0, {"--csv"}, [](const TInvocation& r) { return r.Options.isEmpty() ? Datalog(r.Tower) : DatalogCsv(r.Tower); }},
       {"watch", -1, {}, [](const TInvocation& r) { return Watch(r.Arguments, r.Tower); }},
       {"ports", 0, {}, [](const TInvocation& r) { return Ports(r.Tower.Device); }},
-      {"firmware", 1, {}, [](const TInvocation& r) { return Firmware(r.Arguments[0], r.Tower); }},
+      {"firmware", 1, {"--replace"}, [](const TInvocation& r) { return Firmware(r.Arguments[0], r.Tower, r.Options.contains("--replace")); }},
   };
   return commands;
 }

@@ -51,8 +51,10 @@ constexpr TCommandHelp Commands[] = {
     {"ports", "", "list ports 1 to 4 with their devices",
      "The devices the link test tries as ports 1 to 4, what is known of each, and why one cannot be\n"
      "used.\n"},
-    {"firmware", "FILE", "download a firmware image to the RCX",
-     "FILE is a firmware image of your own as S-records; a download takes minutes at 2400 baud.\n"},
+    {"firmware", "[--replace] FILE", "download a firmware image to the RCX",
+     "FILE is a firmware image of your own as S-records; a download takes minutes at 2400 baud.\n"
+     "An RCX that has firmware of its own keeps it, and the command ends with exit 2 and its\n"
+     "version, unless --replace is given.\n"},
 };
 
 QString Text(std::string_view view) { return QString::fromUtf8(view.data(), qsizetype(view.size())); }

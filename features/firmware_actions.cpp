@@ -51,13 +51,29 @@ bool RcxAnswers(TLinkSession& session, QTextStream& err) {
 
 }  // namespace
 
-int RunFirmwareCommand(TLinkSession& session, const QString& file, QTextStream& err) {
+std::optional<TRcxVersions> InstalledFirmware(TLinkSession& session) {
+  session.Spirit.BeginUserAction();
+  const std::optional<TRcxVersions> versions = session.Calls.Run([&session] { return session.Spirit.ReadVersions(); });
+  if (!versions || !versions->HasFirmware()) return std::nullopt;
+  return versions;
+}
+
+QString InstalledFirmwareText(const TRcxVersions& versions) {
+  return QStringLiteral("The RCX has firmware %1.%2.").arg(versions.FirmwareMajor).arg(versions.FirmwareMinor);
+}
+
+int RunFirmwareCommand(TLinkSession& session, const QString& file, QTextStream& err, bool replace) {
   const TFirmwareFile image = LoadFirmwareImage(file);
   if (!image.Ok) {
     err << image.Error << Qt::endl;
     return kFirmwareFileRefused;
   }
   if (!RcxAnswers(session, err)) return kFirmwareNoBrick;
+  if (const std::optional<TRcxVersions> installed = InstalledFirmware(session); installed && !replace) {
+    err << InstalledFirmwareText(*installed) << " Nothing was sent: give --replace to delete it and download "
+        << QFileInfo(file).fileName() << " in its place." << Qt::endl;
+    return kFirmwareNotReplaced;
+  }
   if (!session.HoldLink()) return kFirmwareFailed;
   TOnExit release([&session] { session.ReleaseLink(); });
   TFirmwareCallbacks callbacks;
@@ -66,5 +82,6 @@ int RunFirmwareCommand(TLinkSession& session, const QString& file, QTextStream& 
   const TFirmwareOutcome outcome = session.Spirit.DownloadFirmware(image.Image, callbacks);
   if (outcome.Versions && outcome.Versions->HasFirmware()) session.FirmwareAdvice.clear();
   err << outcome.Message << Qt::endl;
-  return outcome.Ok ? kFirmwareDone : kFirmwareFailed;
+  if (outcome.Ok) return kFirmwareDone;
+  return outcome.NoAnswer ? kFirmwareNoBrick : kFirmwareFailed;
 }

@@ -78,6 +78,15 @@ void ReportSilence(const TWatchSampler& sampler, bool& wasSilent, QTextStream& e
   err.flush();
 }
 
+// Once, when the measured round trip of a poll makes the rounds longer than asked.
+void ReportInterval(const TWatchSampler& sampler, int asked, bool& told, QTextStream& err) {
+  if (told || sampler.Interval() <= asked) return;
+  told = true;
+  err << "watch: one poll takes " << sampler.RoundTripMs() << " ms: " << ValuesText(sampler.Sources().size())
+      << " every " << sampler.Interval() << " ms\n";
+  err.flush();
+}
+
 }  // namespace
 
 std::optional<TWatchSource> ParseWatchSource(const QString& argument) {
@@ -113,10 +122,11 @@ int RunWatchCommand(TSpirit& spirit, const QStringList& args, QTextStream& out, 
     arrived += sample.Arrived ? 1 : 0;
   };
   out << kCsvHeader;
-  bool wasSilent = false;
+  bool wasSilent = false, toldInterval = false;
   while (!parsed.DurationMs || sampler.NowMs() < *parsed.DurationMs) {
     int64_t wait = sampler.Step(spirit);
     ReportSilence(sampler, wasSilent, err);
+    ReportInterval(sampler, parsed.IntervalMs, toldInterval, err);
     if (parsed.DurationMs) wait = std::min(wait, *parsed.DurationMs - sampler.NowMs());
     if (wait > 0) QThread::msleep(static_cast<unsigned long>(wait));
   }

@@ -90,11 +90,24 @@ int64_t TWatchRecord::LatestMs() const {
 void TWatchSampler::SetSources(std::vector<TWatchSource> sources) {
   Ticked = std::move(sources);
   Next = 0;
-  SetInterval(IntervalMs);
+  SetInterval(AskedMs);
 }
 
 void TWatchSampler::SetInterval(int ms) {
-  IntervalMs = std::max(ms, std::max(1, MinimumWatchInterval(static_cast<int>(Ticked.size()))));
+  AskedMs = ms;
+  IntervalMs = std::max({ms, 1, ShortestInterval(static_cast<int>(Ticked.size()))});
+}
+
+int TWatchSampler::ShortestInterval(int count) const { return std::max(MinimumWatchInterval(count), count * PollMs); }
+
+// The median keeps one poll that waited out a retry from stretching the interval.
+void TWatchSampler::Measure(int64_t ms) {
+  RoundTrips.push_back(ms);
+  if (RoundTrips.size() > kRoundTripsKept) RoundTrips.pop_front();
+  std::vector<int64_t> sorted(RoundTrips.begin(), RoundTrips.end());
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+  PollMs = static_cast<int>(sorted[sorted.size() / 2]);
+  SetInterval(AskedMs);
 }
 
 int64_t TWatchSampler::NowMs() const { return Clock.isValid() ? Clock.elapsed() : 0; }
@@ -133,8 +146,10 @@ void TWatchSampler::Take(TSpirit& spirit, TWatchSource source) {
   TWatchSample sample;
   if (!BrickSilent) {
     try {
+      const int64_t asked = NowMs();
       sample.Value = spirit.Poll(source.Source, source.Number);
       sample.Arrived = true;
+      Measure(NowMs() - asked);
     } catch (const TSpiritError& error) {
       BrickSilent = true;
       Reason = QString::fromUtf8(error.what());

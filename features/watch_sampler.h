@@ -35,7 +35,8 @@ constexpr int kPollWireBytes = 22;
 constexpr int kBitsPerByte = 11;
 constexpr int kBaud = 2400;
 
-// The shortest interval, in whole ms, in which the line can carry one Poll of each of count values.
+// The shortest interval, in whole ms, in which the line can carry one Poll of each of count values:
+// the wire's part alone, before the brick's turnaround has been measured.
 constexpr int MinimumWatchInterval(int count) {
   const int64_t bits = int64_t{count} * kPollWireBytes * kBitsPerByte * 1000;
   return static_cast<int>((bits + kBaud - 1) / kBaud);
@@ -71,13 +72,21 @@ struct TWatchRecord {
 // Polls the ticked values one at a time, a full round every interval. A value that does not
 // arrive is recorded as a gap; once the brick stopped answering, the rest of that round is not
 // asked (each try would wait out the retries) and the next round first checks with Alive that
-// it answers again.
+// it answers again. Each answered poll's round trip is measured (the wire, the brick's turnaround
+// and the host's part), and the interval is never shorter than a round of them takes.
 class TWatchSampler {
  public:
+  static constexpr size_t kRoundTripsKept = 9;  // the median of the last polls answered is used
+
   void SetSources(std::vector<TWatchSource> sources);  // polled in this order
   const std::vector<TWatchSource>& Sources() const { return Ticked; }
-  void SetInterval(int ms);                             // never below the line's minimum
+  // The interval asked for; the one used is never below ShortestInterval for the values watched.
+  void SetInterval(int ms);
   int Interval() const { return IntervalMs; }
+  // The shortest interval for count values: the wire's time for their polls or, once polls were
+  // answered, their measured round trip times count, whichever is longer.
+  int ShortestInterval(int count) const;
+  int RoundTripMs() const { return PollMs; }  // one poll as measured; 0 until one was answered
 
   // Polls the next value that is due, if any; returns the ms until the next call is due.
   int Step(TSpirit& spirit);
@@ -95,9 +104,13 @@ class TWatchSampler {
  private:
   bool BeginRound(TSpirit& spirit);
   void Take(TSpirit& spirit, TWatchSource source);
+  void Measure(int64_t ms);
 
   std::vector<TWatchSource> Ticked;        // the values watched, in polling order
-  int IntervalMs = kDefaultWatchInterval;  // one round per interval
+  int AskedMs = kDefaultWatchInterval;     // the interval asked for
+  int IntervalMs = kDefaultWatchInterval;  // one round per interval: the asked one or the shortest
+  std::deque<int64_t> RoundTrips;          // of the last polls answered, newest last
+  int PollMs = 0;                          // their median
   size_t Next = 0;                         // index of the value polled next in this round
   int64_t RoundDueAt = 0;                  // when the next round may begin
   bool BrickSilent = false;                // the brick missed the last request

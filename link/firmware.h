@@ -37,4 +37,5 @@ struct TFirmwareOutcome {
   bool Cancelled = false;
   QString Message;                       // what happened and, after a failure, what to do
   std::optional<TRcxVersions> Versions;  // read back from the brick at the end, when it answered
+  bool NoAnswer = false;                 // it failed because the brick stopped answering, not refusing
 };

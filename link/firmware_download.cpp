@@ -97,6 +97,7 @@ bool TFirmwareDownload::Step(const TBytes& body, TTowerLink::TDuration timeout, 
                              TReply& reply) {
   reply = Link.Request(body, Attempts, timeout);
   if (reply.Result == TLinkResult::Ok) return true;
+  Outcome.NoAnswer = true;
   Outcome.Message = failure + QLatin1Char(' ') + Link.Diagnostic() + kMendAndRetry;
   return false;
 }
@@ -128,6 +129,7 @@ bool TFirmwareDownload::SendBlock(const TBytes& body, int index, int blocks) {
   for (int round = 0;; ++round) {
     const TReply reply = Link.Request(body, Attempts, kBlockReplyTimeout);
     if (reply.Result != TLinkResult::Ok) {
+      Outcome.NoAnswer = true;
       Outcome.Message = which + QStringLiteral(" got no answer from the RCX after %1 tries. ").arg(Attempts) +
                         Link.Diagnostic() + kMendAndRetry;
       return false;
@@ -161,6 +163,7 @@ TFirmwareOutcome TFirmwareDownload::Finish(bool unlocked) {
     Outcome.Ok = true;
     Outcome.Message = QStringLiteral("Firmware downloaded: the RCX reports %1.").arg(Outcome.Versions->Text());
   } else if (!Outcome.Versions) {
+    Outcome.NoAnswer = true;
     Outcome.Message = QStringLiteral("The image was sent, but the RCX did not answer afterwards, so it is not "
                                      "known whether it took. Run the link test.") + kMendAndRetry;
   } else {

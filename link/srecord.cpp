@@ -36,6 +36,7 @@ std::string_view Trimmed(std::string_view line) {
 
 struct TReader {
   std::map<uint32_t, std::pair<std::vector<uint8_t>, int>> Chunks;  // data by address, with its line
+  bool Ended = false;                                                // an end record (S7, S8, S9) was read
   TSRecordResult Result;
 
   bool Fail(int line, std::string error) {
@@ -57,6 +58,7 @@ struct TReader {
     unsigned sum = 0;
     for (size_t i = 0; i + 1 < bytes->size(); ++i) sum += (*bytes)[i];
     if (static_cast<uint8_t>(~sum) != bytes->back()) return Fail(number, "a wrong checksum");
+    Ended = Ended || type >= 7;
     if (type < 1 || type > 3) return true;  // header, count and start records carry no image bytes
     uint32_t address = 0;
     for (int i = 0; i < AddressBytes[type]; ++i) address = address << 8 | (*bytes)[1 + i];
@@ -84,6 +86,8 @@ struct TReader {
       image.Data.resize(address - image.Start, 0);
       image.Data.insert(image.Data.end(), chunk.first.begin(), chunk.first.end());
     }
+    // A file cut at a line break reads as whole records: only its missing end tells.
+    if (!Ended) return Fail(0, "no end record (S7, S8 or S9), so the file may be cut off");
     return true;
   }
 };

@@ -33,5 +33,5 @@ struct TSRecordResult {
 
 // Reads the text of an S-record file. Header (S0), data (S1, S2, S3), count (S5, S6) and start
 // (S7, S8, S9) records are understood; blank lines are skipped. Data must lie from 0x8000 up to
-// 0xFFFF, start at 0x8000 and never overlap.
+// 0xFFFF, start at 0x8000 and never overlap, and an end record (S7, S8 or S9) must be there.
 TSRecordResult ReadSRecords(std::string_view text);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -59,7 +60,7 @@ QString ChooseFirmwareFile(QWidget* owner) {
   QFileDialog dialog(owner, "Firmware image");
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters({"All files (*)", "S-record files (*.lgo *.srec *.s19 *.mot)"});
+  dialog.setNameFilters({"All files (*)", "S-record files (*.srec *.s19 *.mot)"});
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().constFirst();
 }
@@ -83,10 +84,25 @@ TFirmwareOutcome DownloadWithProgress(TLinkSession& link, const TFirmwareImage& 
   return link.Calls.Run([&] { return link.Spirit.DownloadFirmware(image, callbacks); });
 }
 
+// True when the RCX has no firmware to lose, or the user chose to replace the firmware it has.
+bool ReplacingAgreed(TLinkSession& link, const QString& path, QWidget* owner) {
+  const std::optional<TRcxVersions> installed = InstalledFirmware(link);
+  if (!installed) return true;
+  const QString question = QStringLiteral(" Replace firmware %1.%2 with %3? The firmware it has is deleted first.")
+                               .arg(installed->FirmwareMajor)
+                               .arg(installed->FirmwareMinor)
+                               .arg(QFileInfo(path).fileName());
+  QMessageBox box(QMessageBox::Question, "Firmware", InstalledFirmwareText(*installed) + question,
+                  QMessageBox::Yes | QMessageBox::No, owner);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace
 
-// A damaged file is refused before the link is touched; the RCX must answer before its old
-// firmware is deleted. The link stays held for the whole download.
+// A damaged file is refused before the link is touched; the RCX must answer, and firmware it has
+// is replaced only when the user says so, before its old firmware is deleted. The link stays held
+// for the whole download.
 void TFormEditProgram::Firmware1Click() {
   if (Link.LinkBusy) {
     LinkErrorDialog("already occupied");
@@ -103,6 +119,7 @@ void TFormEditProgram::Firmware1Click() {
     LinkErrorDialog("RCX not online");
     return;
   }
+  if (!ReplacingAgreed(Link, path, this)) return;
   if (!Link.HoldLink()) {
     LinkErrorDialog("already occupied");
     return;

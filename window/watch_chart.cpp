@@ -18,13 +18,13 @@ constexpr int kMargin = 10;
 constexpr int kXLabelHeight = 22;
 constexpr int kGridSteps = 5;
 
-QString AxisText(double value) {
-  return std::abs(value) >= 100 || value == std::floor(value) ? QString::number(std::llround(value))
-                                                               : QString::number(value, 'f', 1);
-}
-
-// Grid values at a round step (1, 2 or 5 times a power of ten), about kGridSteps of them.
-std::vector<double> RoundTicks(double low, double high) {
+// Grid values at a round step (1, 2 or 5 times a power of ten, never below smallest), about
+// kGridSteps of them.
+struct TTicks {
+  std::vector<double> At;
+  double Step = 1;
+};
+TTicks RoundTicks(double low, double high, double smallest) {
   const double rough = (high - low) / kGridSteps;
   const double power = std::pow(10.0, std::floor(std::log10(rough)));
   double step = power * 10;
@@ -33,9 +33,17 @@ std::vector<double> RoundTicks(double low, double high) {
       step = factor * power;
       break;
     }
-  std::vector<double> ticks;
-  for (double at = std::ceil(low / step) * step; at <= high + step * 1e-9; at += step) ticks.push_back(at);
+  TTicks ticks{{}, std::max(step, smallest)};
+  for (double at = std::ceil(low / ticks.Step) * ticks.Step; at <= high + ticks.Step * 1e-9; at += ticks.Step)
+    ticks.At.push_back(at);
   return ticks;
+}
+
+// As many decimals as the step needs, so that no two labels read the same.
+QString AxisText(double value, double step) {
+  if (std::abs(value) < step * 1e-9) value = 0;  // never "-0"
+  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+  return QString::number(value, 'f', decimals);
 }
 
 QRectF BoundsOf(const std::vector<TChartLine>& lines) {
@@ -86,7 +94,8 @@ void Decimate(const std::vector<QPointF>& stroke, TMap map, std::vector<QPointF>
 
 }  // namespace
 
-TWatchChart::TWatchChart(const QString& xUnit, QWidget* parent) : QWidget(parent), XUnit(xUnit) {
+TWatchChart::TWatchChart(const QString& xUnit, double xSmallestStep, QWidget* parent)
+    : QWidget(parent), XUnit(xUnit), XSmallestStep(xSmallestStep) {
   setMinimumSize(480, 240);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -97,6 +106,14 @@ void TWatchChart::SetLines(std::vector<TChartLine> lines) {
   Shown = std::move(lines);
   Bounds = BoundsOf(Shown);
   update();
+}
+
+// The brick's values are whole numbers: so are the value axis's steps.
+QStringList TWatchChart::ValueLabels() const {
+  const TTicks values = RoundTicks(Bounds.top(), Bounds.bottom(), 1);
+  QStringList labels;
+  for (double value : values.At) labels << AxisText(value, values.Step);
+  return labels;
 }
 
 QRectF TWatchChart::PlotArea() const {
@@ -116,20 +133,23 @@ void TWatchChart::paintEvent(QPaintEvent*) {
 void TWatchChart::DrawGrid(QPainter& painter, const QRectF& area) const {
   const QFontMetrics metrics(font());
   const QColor grid(0xdd, 0xdd, 0xdd);
-  for (double value : RoundTicks(Bounds.top(), Bounds.bottom())) {
-    const double y = area.bottom() - (value - Bounds.top()) / Bounds.height() * area.height();
+  const TTicks values = RoundTicks(Bounds.top(), Bounds.bottom(), 1);
+  const QStringList labels = ValueLabels();
+  for (size_t i = 0; i < values.At.size(); ++i) {
+    const double y = area.bottom() - (values.At[i] - Bounds.top()) / Bounds.height() * area.height();
     painter.setPen(grid);
     painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     painter.setPen(Qt::darkGray);
     painter.drawText(QRectF(area.left() - kAxisWidth, y - 8, kAxisWidth - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
-                     AxisText(value));
+                     labels[qsizetype(i)]);
   }
-  for (double at : RoundTicks(Bounds.left(), Bounds.right())) {
+  const TTicks times = RoundTicks(Bounds.left(), Bounds.right(), XSmallestStep);
+  for (double at : times.At) {
     const double x = area.left() + (at - Bounds.left()) / Bounds.width() * area.width();
     painter.setPen(grid);
     painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     painter.setPen(Qt::darkGray);
-    const QString text = AxisText(at);
+    const QString text = AxisText(at, times.Step);
     const double w = metrics.horizontalAdvance(text) + 4;
     painter.drawText(QRectF(x - w / 2, area.bottom() + 2, w, kXLabelHeight), Qt::AlignHCenter | Qt::AlignTop, text);
   }

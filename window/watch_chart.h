@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <vector>
 
@@ -20,11 +21,14 @@ class TWatchChart : public QWidget {
   Q_OBJECT
 
  public:
-  // xUnit labels the horizontal axis ("s", "entry").
-  explicit TWatchChart(const QString& xUnit, QWidget* parent = nullptr);
+  // xUnit labels the horizontal axis ("s", "entry"); its grid steps are never below xSmallestStep
+  // (1 for whole entries, 0 for none).
+  explicit TWatchChart(const QString& xUnit, double xSmallestStep = 0, QWidget* parent = nullptr);
 
   void SetLines(std::vector<TChartLine> lines);
   const std::vector<TChartLine>& Lines() const { return Shown; }
+  // The value axis's labels, bottom to top, as drawn: whole units, each once.
+  QStringList ValueLabels() const;
   // The colour of the line at this index (16 colours, then again from the first).
   static QColor LineColour(size_t index);
 
@@ -38,6 +42,7 @@ class TWatchChart : public QWidget {
   void DrawLegend(QPainter& painter) const;
 
   QString XUnit;
+  double XSmallestStep = 0;  // the horizontal grid's smallest step
   std::vector<TChartLine> Shown;
   QRectF Bounds;  // of every point shown: x left to right, y bottom to top
 };

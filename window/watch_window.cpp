@@ -108,7 +108,7 @@ void TWatchWindow::BuildControls() {
   ButtonUpload = new QPushButton("Upload datalog");
   ButtonExport = new QPushButton("Export CSV...");
   ChartLive = new TWatchChart("s");
-  ChartDatalog = new TWatchChart("entry");
+  ChartDatalog = new TWatchChart("entry", 1);
   Tabs = new QTabWidget;
   Tabs->addTab(ChartLive, "Live");
   Tabs->addTab(ChartDatalog, "Datalog");
@@ -150,14 +150,24 @@ void TWatchWindow::Tick(TWatchSource source, bool ticked) {
 }
 
 void TWatchWindow::SourcesChanged() {
-  const int count = static_cast<int>(TickedSources().size());
-  const int shortest = MinimumWatchInterval(count);
-  SpinInterval->setMinimum(std::max(1, shortest));  // a shorter interval is raised to it
-  LabelMinimum->setText(count == 0 ? QString("No value ticked")
-                                   : QStringLiteral("Shortest for %1 at 2400 baud: %2 ms")
-                                         .arg(count == 1 ? QString("1 value") : QString::number(count) + " values")
-                                         .arg(shortest));
+  ShowMinimum();
   ShowLive();
+}
+
+// The wire's shortest interval until a poll's round trip was measured, then the measured one when
+// it is longer; the interval is raised to it.
+void TWatchWindow::ShowMinimum() {
+  const int count = static_cast<int>(TickedSources().size());
+  const int shortest = Sampler.ShortestInterval(count);
+  if (SpinInterval->minimum() != std::max(1, shortest)) SpinInterval->setMinimum(std::max(1, shortest));
+  const QString values = count == 1 ? QString("1 value") : QString::number(count) + " values";
+  if (count == 0)
+    LabelMinimum->setText("No value ticked");
+  else if (shortest > MinimumWatchInterval(count))
+    LabelMinimum->setText(QStringLiteral("Shortest for %1: %2 ms, as one poll takes %3 ms")
+                              .arg(values).arg(shortest).arg(Sampler.RoundTripMs()));
+  else
+    LabelMinimum->setText(QStringLiteral("Shortest for %1 at 2400 baud: %2 ms").arg(values).arg(shortest));
 }
 
 void TWatchWindow::ButtonWatchClick() {
@@ -219,9 +229,17 @@ void TWatchWindow::StepTimer() {
     return;
   }
   ShowLive();
+  ShowMinimum();
+  LetInputIn();
   if (!IsWatching) return GiveLinkBack();
   ShowStatus();
-  Stepper->start(wait);
+  if (!Stepper->isActive()) Stepper->start(wait);  // a resume meanwhile started its own round
+}
+
+// The user's input held during the call that just ended goes in now, before the next call: when
+// one call follows another at once, the event loop would otherwise never let it in.
+void TWatchWindow::LetInputIn() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void TWatchWindow::ButtonUploadClick() {
@@ -246,6 +264,7 @@ void TWatchWindow::UploadTimer() {
   } catch (const std::exception& error) {
     return EndUpload("The RCX did not send its datalog. " + QString::fromUtf8(error.what()));
   }
+  LetInputIn();
   if (!IsUploading) return ReleaseIfIdle();  // the window closed while that part was read
   if (more) {
     DatalogNote = QStringLiteral("Reading the datalog: %1 of %2 entries.").arg(Reader.Entries.size()).arg(Reader.Total());

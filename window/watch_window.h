@@ -100,10 +100,12 @@ class TWatchWindow : public QWidget {
   void BuildControls();
   void StopWatching(const QString& caption);
   void GiveLinkBack();
+  void LetInputIn();
   bool HoldLink();
   void ReleaseIfIdle();
   void EndUpload(const QString& status);
   void ShowLive();
+  void ShowMinimum();
   void ShowDatalog();
   void ShowStatus();
   void Refuse(const QString& text);

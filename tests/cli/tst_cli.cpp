@@ -315,7 +315,7 @@ class TstCli : public QObject {
     const TRun run = RunCli(folder, {"--help"});
     QCOMPARE(run.Exit, 0);
     for (const char* command : {"check FILE", "send [--quiet | --verbose] FILE", "poll SOURCE NUMBER", "setvar NUMBER VALUE", "alive",
-                                "battery", "datalog [--csv]", "ports", "firmware FILE", "watch SOURCE:NUMBER",
+                                "battery", "datalog [--csv]", "ports", "firmware [--replace] FILE", "watch SOURCE:NUMBER",
                                 "--tower DEVICE"})
       QVERIFY2(run.Out.contains(QString("\n  ") + command), command);
   }

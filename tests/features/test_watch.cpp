@@ -32,8 +32,8 @@ struct TBrickOnLine {
   TPtyBrick Brick;
   std::unique_ptr<TTowerSpirit> Spirit;
 
-  TBrickOnLine() {
-    if (!Brick.Start()) ADD_FAILURE() << Brick.ErrorText();
+  explicit TBrickOnLine(bool pacing = false) {
+    if (!Brick.Start(pacing)) ADD_FAILURE() << Brick.ErrorText();
     const QString path = QString::fromStdString(Brick.SlavePath());
     Spirit = std::make_unique<TTowerSpirit>([path](int) { return path; });
     if (!Spirit->OpenPort()) ADD_FAILURE() << Spirit->PortDiagnostic().toStdString();
@@ -179,6 +179,28 @@ TEST(WatchSampler, PollsInTurnAndFollowsTheScheduleWithinOneInterval) {
     EXPECT_NEAR(double(apart), 250.0, 100.0) << "samples " << i - 1 << " and " << i;
   }
   for (const TWatchSample& s : sampler.Record.Line(Variable3)->Samples) EXPECT_EQ(s.Value, 1234);
+}
+
+// At 2400 baud with the brick's turnaround, a poll takes longer than the wire's 101 ms: the rounds
+// at the shortest interval keep to the interval the sampler says.
+TEST(WatchSampler, ShortestIntervalIncludesTheMeasuredRoundTrip) {
+  constexpr auto kTurnaround = 50ms;
+  TBrickOnLine line(true);
+  line.OnBrick([&](TSimBrick& b) { b.ReplyGap = kTurnaround; });
+  TWatchSampler sampler;
+  sampler.SetSources({Sensor1, Variable3});
+  sampler.SetInterval(MinimumWatchInterval(2));
+  WatchUntil(sampler, *line.Spirit, 3000);
+
+  const int wireAndTurnaround = MinimumWatchInterval(1) + int(kTurnaround.count());  // no poll can be quicker
+  EXPECT_GE(sampler.RoundTripMs(), wireAndTurnaround);
+  EXPECT_GE(sampler.Interval(), 2 * wireAndTurnaround);
+  EXPECT_EQ(sampler.Interval(), sampler.ShortestInterval(2));
+  const auto& samples = sampler.Record.Line(Sensor1)->Samples;
+  ASSERT_GE(samples.size(), 6u);
+  // From the first measured round on, the rounds come as often as promised, not less often.
+  const double apart = double(samples.back().TimeMs - samples[1].TimeMs) / double(samples.size() - 2);
+  EXPECT_LE(apart, sampler.Interval() * 1.2) << "rounds every " << apart << " ms, " << sampler.Interval() << " promised";
 }
 
 TEST(WatchSampler, SilentBrickLeavesAGapAndTheWatchGoesOnWhenItAnswers) {

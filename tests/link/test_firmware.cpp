@@ -16,6 +16,9 @@ std::string Line(uint32_t address, std::vector<uint8_t> data) { return SRecordLi
 // An image of n bytes of 0xFF from 0x8000, as S-records.
 std::string FilledImage(size_t n) { return SRecordsOf(std::vector<uint8_t>(n, 0xFF)); }
 
+// The end record of each address size.
+std::string End(int type = 9) { return SRecordLine(type, 0x8000, nullptr, 0); }
+
 struct TSRecordCase {
   const char* Name;
   std::string Text;
@@ -28,8 +31,9 @@ struct TSRecordCase {
 };
 
 std::vector<TSRecordCase> SRecordCases() {
-  const std::string good = SRecordLine(0, 0, reinterpret_cast<const uint8_t*>("hdr"), 3) + Line(0x8000, {1, 2, 3}) +
-                           Line(0x8003, {4, 5}) + SRecordLine(9, 0x8000, nullptr, 0);
+  const std::string body = SRecordLine(0, 0, reinterpret_cast<const uint8_t*>("hdr"), 3) + Line(0x8000, {1, 2, 3}) +
+                           Line(0x8003, {4, 5});
+  const std::string good = body + End();
   std::string badSum = good;
   badSum[badSum.find("S1", 0) + 14] ^= 1;  // a data digit of line 2
   std::string lower = good;
@@ -44,7 +48,11 @@ std::vector<TSRecordCase> SRecordCases() {
       {"CR LF line ends", crlf, true, 0, "", {1, 2, 3, 4, 5}, 5, 15},
       {"a bad checksum", badSum, false, 2, "checksum"},
       {"a bad length", shortened, false, 2, "length"},
-      {"a gap is filled with zeros", Line(0x8000, {7, 7}) + Line(0x8005, {9}), true, 0, "", {7, 7, 0, 0, 0, 9}, 6, 23},
+      {"ended by S7", body + End(7), true, 0, "", {1, 2, 3, 4, 5}, 5, 15},
+      {"ended by S8", body + End(8), true, 0, "", {1, 2, 3, 4, 5}, 5, 15},
+      {"cut off after a data line", body, false, 0, "no end record (S7, S8 or S9)"},
+      {"cut off after a data line, blank lines after it", body + "\n\r\n", false, 0, "no end record"},
+      {"a gap is filled with zeros", Line(0x8000, {7, 7}) + Line(0x8005, {9}) + End(), true, 0, "", {7, 7, 0, 0, 0, 9}, 6, 23},
       // 0xCC00 - 0x8000 = 0x4C00 bytes are summed; the four beyond go to the brick but are not summed.
       {"data beyond 0xCC00", FilledImage(0x4C04), true, 0, "", {}, 0x4C04, 0xB400},
       {"data below 0x8000", Line(0x7FFF, {1, 2}), false, 1, "outside"},

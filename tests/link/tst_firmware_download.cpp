@@ -53,7 +53,7 @@ class TstFirmwareDownload : public QObject {
     });
   }
   QString WriteFile(const std::string& text) {
-    const QString path = Folder.filePath("image.lgo");
+    const QString path = Folder.filePath("image.srec");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return {};
     file.write(text.data(), static_cast<qint64>(text.size()));
@@ -196,14 +196,14 @@ class TstFirmwareDownload : public QObject {
     QString said;
     QTextStream err(&said);
     QCOMPARE(RunFirmwareCommand(*Session, WriteFile(text), err), kFirmwareFileRefused);
-    QCOMPARE(said, QString("image.lgo is not a usable firmware image: line 2 has a wrong checksum. Nothing was sent.\n"));
+    QCOMPARE(said, QString("image.srec is not a usable firmware image: line 2 has a wrong checksum. Nothing was sent.\n"));
     QVERIFY(Heard().isEmpty());
     said.clear();
     QCOMPARE(RunFirmwareCommand(*Session, Folder.filePath("missing.srec"), err), kFirmwareFileRefused);
     QVERIFY(said.startsWith("Cannot open file "));
     said.clear();
     QCOMPARE(RunFirmwareCommand(*Session, WriteFile(std::string(2 << 20, '\n')), err), kFirmwareFileRefused);
-    QCOMPARE(said, QString("image.lgo is too large to be a firmware image for the RCX. Nothing was sent.\n"));
+    QCOMPARE(said, QString("image.srec is too large to be a firmware image for the RCX. Nothing was sent.\n"));
     QVERIFY(Heard().isEmpty());
   }
 };

@@ -16,6 +16,7 @@
 #include "features/firmware_actions.h"
 #include "sim/pty_brick.h"
 #include "sim/synthetic_firmware.h"
+#include "tests/support/brick_memory.h"
 #include "tests/window/file_test_support.h"
 #include "tests/support/window_on_brick.h"
 #include "window/firmware_form.h"
@@ -42,7 +43,7 @@ class TstFirmwareWindow : public QObject {
     });
   }
   QString ImageFile(const std::string& text) {
-    const QString path = Folder.filePath("image.lgo");
+    const QString path = Folder.filePath("image.srec");
     return PutFile(path, QByteArray::fromStdString(text)) ? path : QString();
   }
   // Records the progress window's line each time it changed while the download ran.
@@ -139,16 +140,61 @@ class TstFirmwareWindow : public QObject {
     QVERIFY(!Window->Link.LinkBusy);
   }
 
+  // Against a brick with working firmware, which must keep it.
+  void DamagedFileIsRefusedBeforeAnythingIsSent_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("says");
+    std::string damaged = SRecordsOf(SyntheticFirmware(100));
+    damaged[damaged.find("S1") + 12] ^= 1;
+    const std::string whole = SRecordsOf(SyntheticFirmware(450));
+    QTest::newRow("a wrong checksum") << QByteArray::fromStdString(damaged)
+                                      << "image.srec is not a usable firmware image: line 2 has a wrong checksum. "
+                                         "Nothing was sent.";
+    QTest::newRow("cut off before its end record")
+        << QByteArray::fromStdString(whole.substr(0, whole.rfind("S9")))
+        << "image.srec is not a usable firmware image: no end record (S7, S8 or S9), so the file may be cut off. "
+           "Nothing was sent.";
+  }
   void DamagedFileIsRefusedBeforeAnythingIsSent() {
-    std::string text = SRecordsOf(SyntheticFirmware(100));
-    text[text.find("S1") + 12] ^= 1;
+    QFETCH(QByteArray, text);
+    QFETCH(QString, says);
+    OnBrick([](TSimBrick& b) { GiveFirmwareAndProgram(b.Rcx); });
+    const TBrickMemory before = OnBrick([](TSimBrick& b) { return MemoryOf(b.Rcx); });
     TModalScript script;
-    script.ChooseFile(ImageFile(text)).Press(QMessageBox::Ok);
+    script.ChooseFile(ImageFile(text.toStdString())).Press(QMessageBox::Ok);
     Window->Firmware1->trigger();
-    QCOMPARE(script.Boxes,
-             QStringList{"image.lgo is not a usable firmware image: line 2 has a wrong checksum. Nothing was sent."});
+    QCOMPARE(script.Boxes, QStringList{says});
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Requests.size(); }), size_t(0));
+    QVERIFY(OnBrick([](TSimBrick& b) { return MemoryOf(b.Rcx); }) == before);
     QVERIFY(!Window->Link.LinkBusy);
+  }
+
+  // The question's default (Return) keeps the firmware the brick has; Yes replaces it.
+  void FirmwareTheBrickHasIsReplacedOnlyWhenTheUserSaysSo() {
+    OnBrick([](TSimBrick& b) { GiveFirmwareAndProgram(b.Rcx); });
+    const TBrickMemory before = OnBrick([](TSimBrick& b) { return MemoryOf(b.Rcx); });
+    QString asked;
+    TModalScript script;
+    script.ChooseFile(ImageFile(SRecordsOf(SyntheticFirmware(450, 3, 28)))).Then([&asked](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      if (!box) return false;
+      asked = box->windowTitle() + ": " + box->text();
+      QTimer::singleShot(0, box, [box] { QTest::keyClick(box, Qt::Key_Return); });
+      return true;
+    });
+    Window->Firmware1->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(asked, QString("Firmware: The RCX has firmware 3.9. Replace firmware 3.9 with image.srec? The firmware it "
+                            "has is deleted first."));
+    QCOMPARE(RequestsWith(0x65) + RequestsWith(0x75), 0);
+    QVERIFY(OnBrick([](TSimBrick& b) { return MemoryOf(b.Rcx); }) == before);
+    QVERIFY(!Window->Link.LinkBusy);
+
+    TModalScript replace;
+    replace.ChooseFile(ImageFile(SRecordsOf(SyntheticFirmware(450, 3, 28)))).Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    Window->Firmware1->trigger();
+    QCOMPARE(replace.Boxes.last(), QString("Firmware downloaded: the RCX reports ROM 3.1, firmware 3.28."));
+    QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.FirmwareMinor; }), uint8_t(28));
   }
 };
 

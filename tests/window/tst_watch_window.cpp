@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -217,6 +218,36 @@ class TstWatchWindow : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Arrived(*watch, Sensor1) >= before + 2, 5000);
     watch->ButtonWatch->click();
     QVERIFY(!Window->Link.LinkBusy);
+  }
+
+  // Paced at 2400 baud with the brick's turnaround: the shortest interval shown, the interval
+  // used and the one the status promises are the measured one.
+  void ShortestIntervalIsTheMeasuredRoundTrip() {
+    OnBrick([](TSimBrick& b) {
+      b.Pacing = true;
+      b.ReplyGap = std::chrono::milliseconds(50);
+    });
+    TWatchWindow* watch = OpenWatch();
+    for (TWatchSource source : {Sensor1, Variable0}) watch->Tick(source, true);
+    QCOMPARE(watch->SpinInterval->value(), 250);
+    watch->SpinInterval->setValue(watch->SpinInterval->minimum());  // 202, the wire's part alone
+    watch->ButtonWatch->click();
+    const QRegularExpression measured("^Shortest for 2 values: (\\d+) ms, as one poll takes (\\d+) ms$");
+    QTRY_VERIFY_WITH_TIMEOUT(measured.match(watch->LabelMinimum->text()).hasMatch(), 5000);
+    const QRegularExpressionMatch shown = measured.match(watch->LabelMinimum->text());
+    QVERIFY2(shown.captured(2).toInt() >= 101 + 50, qPrintable(watch->LabelMinimum->text()));
+    QCOMPARE(shown.captured(1).toInt(), watch->SpinInterval->minimum());
+    QCOMPARE(watch->SpinInterval->value(), watch->Sampler.Interval());
+    QVERIFY(watch->Sampler.Interval() >= 2 * (101 + 50));
+    QCOMPARE(watch->LabelStatus->text(), QStringLiteral("Watching 2 values every %1 ms.").arg(watch->Sampler.Interval()));
+  }
+
+  // The value axis of a value that stays the same: whole units, each label once.
+  void AConstantValueLabelsEachWholeUnitOnce() {
+    OnBrick([](TSimBrick& b) { b.Rcx.Variables[0] = 121; });
+    TWatchWindow* watch = Watch({Variable0});
+    QTRY_VERIFY_WITH_TIMEOUT(Arrived(*watch, Variable0) >= 3, 5000);
+    QCOMPARE(watch->ChartLive->ValueLabels(), QStringList({"120", "121", "122"}));
   }
 
   void WatchIsRefusedWhileAnAutopollHoldsTheLink() {
