@@ -88,7 +88,7 @@ TFirmwareOutcome DownloadWithProgress(TLinkSession& link, const TFirmwareImage& 
 // A damaged file is refused before the link is touched; the RCX must answer before its old
 // firmware is deleted. The link stays held for the whole download.
 void TFormEditProgram::Firmware1Click() {
-  if (Link.LinkBusy) {
+  if (Link.Busy()) {
     LinkErrorDialog("already occupied");
     return;
   }
@@ -110,7 +110,7 @@ void TFormEditProgram::Firmware1Click() {
   TOnExit closing([this] { Link.ReleaseLink(); });
   const TFirmwareOutcome outcome = DownloadWithProgress(Link, file.Image, this);
   if (outcome.Versions && outcome.Versions->HasFirmware()) {
-    Link.FirmwareAdvice.clear();
+    Link.FirmwareArrived();
     LabelPBAlive->setToolTip({});
   }
   if (outcome.Ok) {

@@ -89,11 +89,11 @@ class TstFirmwareWindow : public QObject {
     TModalScript script;
     script.Press(QMessageBox::Ok);
     Window->Download1->trigger();
-    QCOMPARE(script.Boxes, QStringList({Window->Link.FirmwareAdvice}));
+    QCOMPARE(script.Boxes, QStringList{Window->Link.FirmwareAdvice()});
     QVERIFY(script.Boxes.front().startsWith("The RCX answers, but it has no firmware"));
     QCOMPARE(RequestsWith(0x50) + RequestsWith(0x25), 0);  // no program download was tried
     QVERIFY(!Window->CheckBox2->isChecked());
-    QVERIFY(!Window->Link.LinkBusy);
+    QVERIFY(!Window->Link.Busy());
   }
 
   void FirmwareItemDownloadsWithItsProgressWindow() {
@@ -109,8 +109,8 @@ class TstFirmwareWindow : public QObject {
     const QRegularExpression line("^Block [0-3] of 3 sent, about \\d+:\\d\\d left$");
     for (const QString& seen : Lines) QVERIFY2(line.match(seen).hasMatch(), qPrintable(seen));
     QCOMPARE(Lines.back().left(19), QString("Block 3 of 3 sent, "));
-    QVERIFY(!Window->Link.LinkBusy);
-    QVERIFY(Window->Link.Timer2.isActive());  // the watchdog re-arms as after a send
+    QVERIFY(!Window->Link.Busy());
+    QVERIFY(Window->Link.RearmPending());  // the watchdog re-arms as after a send
     QVERIFY(OnBrick([](TSimBrick& b) { return b.Rcx.FirmwareInstalled; }));
 
     // The next link test finds firmware: no advice, the battery shown.
@@ -136,7 +136,7 @@ class TstFirmwareWindow : public QObject {
     QCOMPARE(script.Titles, QStringList{"Error"});  // the warning box
     QVERIFY(RequestsWith(0x45) < 10);
     QCOMPARE(RequestsWith(0xA5), 0);
-    QVERIFY(!Window->Link.LinkBusy);
+    QVERIFY(!Window->Link.Busy());
   }
 
   void DamagedFileIsRefusedBeforeAnythingIsSent() {
@@ -148,7 +148,7 @@ class TstFirmwareWindow : public QObject {
     QCOMPARE(script.Boxes,
              QStringList{"image.lgo is not a usable firmware image: line 2 has a wrong checksum. Nothing was sent."});
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Requests.size(); }), size_t(0));
-    QVERIFY(!Window->Link.LinkBusy);
+    QVERIFY(!Window->Link.Busy());
   }
 };
 

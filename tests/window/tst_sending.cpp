@@ -14,9 +14,9 @@ class TestSending : public QObject {
  private:
   // The state every way out of a send leaves: cursor back, watchdog re-arming, link free.
   static void VerifyClosed(TLinkWindow& w) {
-    QVERIFY(!w->Link.LinkBusy);
-    QVERIFY(w->Link.Timer2.isActive());
-    QCOMPARE(w->Link.Timer2.interval(), 5000);
+    QVERIFY(!w->Link.Busy());
+    QVERIFY(w->Link.RearmPending());
+    QCOMPARE(w->Link.RearmInterval().count(), 5000);
     QVERIFY(!IsBusyCursor(w->cursor()));
   }
 
@@ -30,7 +30,7 @@ class TestSending : public QObject {
              QStringList({"BeginOfTask(0)", "SetFwd(10)", "SetPower(012,2,5)", "Endoftask()", "StartTask(0)"}));
     QVERIFY(w.Spirit->Calls.first().startsWith("SetComPortNo"));  // the link test comes first
     QVERIFY(w->CheckBox3->isChecked());
-    QVERIFY(!w->Link.Timer1.isActive());
+    QVERIFY(!w->Link.WatchdogRunning());
     QVERIFY(w.Boxes.isEmpty());
     VerifyClosed(w);
   }
@@ -52,7 +52,7 @@ class TestSending : public QObject {
       w->Download1->trigger();
       QCOMPARE(w.Boxes, QStringList{"error: RCX not online"});
       QVERIFY(w.Spirit->SentCalls().isEmpty());
-      QVERIFY(w->Link.Timer1.isActive());  // refused before the watchdog is paused
+      QVERIFY(w->Link.WatchdogRunning());  // refused before the watchdog is paused
       VerifyClosed(w);
     }
     {
@@ -63,7 +63,7 @@ class TestSending : public QObject {
       QCOMPARE(w.Boxes, QStringList{"error: First check and compile"});
       QVERIFY(w.Spirit->SentCalls().isEmpty());
       QVERIFY(!w->CheckBox3->isChecked());
-      QVERIFY(!w->Link.Timer1.isActive());
+      QVERIFY(!w->Link.WatchdogRunning());
       VerifyClosed(w);
     }
   }
@@ -76,7 +76,8 @@ class TestSending : public QObject {
     QCOMPARE(w.Boxes, QStringList{"error: An error occured while transmitting task 3"});
     QCOMPARE(w.Beeps, 1);
     QVERIFY(!w->CheckBox2->isChecked());
-    QVERIFY(w->Link.StopSending);
+    emit w.Spirit->OnDownloadDone(0, 4);  // a late report of the stopped send ticks nothing
+    QVERIFY(!w->CheckBox2->isChecked());
     VerifyClosed(w);
   }
 
@@ -119,11 +120,11 @@ class TestSending : public QObject {
     w->Download1->trigger();
     w.Boxes.clear();
     w.Spirit->Calls.clear();
-    w->Link.LinkBusy = true;
+    w->Link.HoldLink();
     w->CheckBox2->setChecked(true);
     emit w.Spirit->OnDownloadDone(0, 1);
     QVERIFY(!w->CheckBox2->isChecked());
-    QVERIFY(!w->Link.LinkBusy);
+    QVERIFY(!w->Link.Busy());
     QVERIFY(w.Spirit->Calls.isEmpty());
     QVERIFY(w.Boxes.isEmpty());
     QCOMPARE(w.Beeps, 1);
