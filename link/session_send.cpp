@@ -6,6 +6,7 @@
 
 #include "base/on_exit.h"
 #include "link/link_session.h"
+#include "link/program_loops.h"
 #include "link/send_program.h"
 #include "link/tower_spirit.h"
 
@@ -57,8 +58,7 @@ QString TLinkSession::SendRefusal(const TCommandList& program, TSendOptions opti
   PauseWatchdog();
   emit SendStepped(TSendStep::Working);
   if (!options.Checked) return "First check and compile";
-  (void)program;
-  return {};
+  return ProgramLoopClash(program);
 }
 
 void TLinkSession::CloseSend() {

@@ -188,7 +188,8 @@ class TstEndToEnd : public QObject {
   }
 
   // A program whose loops, counted across a sub call, need more counters than the brick has is
-  // refused before any of it is sent, and the box names the task and the sub.
+  // refused before any of it is sent, the sub that comes first included, and the box names the
+  // task and the sub.
   void AProgramNeedingTooManyLoopCountersIsRefusedWithTheReason() {
     Window->Memo1->setPlainText(
         "BeginOfSub(1)\n"
@@ -203,10 +204,12 @@ class TstEndToEnd : public QObject {
     QVERIFY(Window->CheckBox1->isChecked());
     Send();
     QCOMPARE(Boxes.size(), 1);
-    QVERIFY2(Boxes[0].startsWith("error: An error occured while transmitting task "), qPrintable(Boxes[0]));
+    // Kelvaro's own check, not the brick's refusal, and nothing of the program on the brick.
+    QVERIFY2(Boxes[0].startsWith("error: Kelvaro's own loop-counter check"), qPrintable(Boxes[0]));
     QVERIFY2(Boxes[0].contains("Task 0") && Boxes[0].contains("sub 1") && Boxes[0].contains("loop counters"),
              qPrintable(Boxes[0]));
     QVERIFY(!Window->CheckBox2->isChecked());
+    QVERIFY(OnBrick([](TSimBrick& b) { return !b.Rcx.Sub(b.Rcx.Program, 1) && !b.Rcx.Task(b.Rcx.Program, 0); }));
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[0]; }), int16_t(0));
   }
 
