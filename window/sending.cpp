@@ -12,6 +12,7 @@ namespace {
 
 QString Seconds(std::chrono::milliseconds time) {
   const auto seconds = (time.count() + 999) / 1000;
+  if (seconds == 0) return QStringLiteral("under 1 s");
   return seconds < 60 ? QStringLiteral("%1 s").arg(seconds)
                       : QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
 }

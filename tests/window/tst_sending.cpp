@@ -3,6 +3,8 @@
 // steps on every way out.
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "tests/window/link_window.h"
@@ -128,6 +130,27 @@ class TestSending : public QObject {
     QVERIFY(w.Spirit->Calls.isEmpty());
     QVERIFY(w.Boxes.isEmpty());
     QCOMPARE(w.Beeps, 1);
+  }
+
+  // The strip under the editors says how far the send is, records and blocks of all and the
+  // time left, for the whole send, and goes once it ends.
+  void theStripUnderTheEditorsShowsHowFarTheSendIs() {
+    TLinkWindow w([](TScriptedSpirit& s) { s.DownloadDoneOn("Endoftask", 0, 0, 1); });
+    w.Program({Record(28, {0}), Record(1, {0}), Record(56), Record(30, {0})});
+    QLabel* strip = w->LabelSendProgress;
+    QStringList seen;
+    auto look = [&] { seen << (strip->isVisible() ? strip->text().section(", about", 0, 0) : QString("(none)")); };
+    for (const char* call : {"BeginOfTask", "On", "Endoftask", "StartTask"}) w.Spirit->When(call, look);
+    QVERIFY(!strip->isVisible());
+    w->Download1->trigger();
+    // The brick reports the block inside Endoftask's call, before the strip is looked at there.
+    QCOMPARE(seen, QStringList({"Sending: 0 of 4 records, 0 of 1 blocks", "Sending: 1 of 4 records, 0 of 1 blocks",
+                                "Sending: 2 of 4 records, 1 of 1 blocks", "Sending: 3 of 4 records, 1 of 1 blocks"}));
+    QVERIFY(!strip->isVisible());
+    // Where the user looks: below the editors, inside the window.
+    QVERIFY(strip->geometry().top() >= w->Memo1->geometry().bottom());
+    QVERIFY(w->centralWidget()->rect().contains(strip->geometry()));
+    QVERIFY(w.Boxes.isEmpty());
   }
 
   // The error box opens inside a call of the send; a send started from it runs whole, and the
