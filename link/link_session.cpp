@@ -11,8 +11,8 @@ TLinkSession::TLinkSession(TSpirit& spirit, std::shared_ptr<TTowerPorts> ports, 
   Timer2.setInterval(Kelvaro::RearmInterval);
   Timer3.setInterval(Kelvaro::DefaultPollInterval);
   connect(&Timer1, &QTimer::timeout, this, &TLinkSession::WatchdogDue);
-  connect(&Timer2, &QTimer::timeout, this, &TLinkSession::Rearm);
-  connect(&Timer3, &QTimer::timeout, this, &TLinkSession::AutopollTick);
+  connect(&Timer2, &QTimer::timeout, this, &TLinkSession::Timer2Timer);
+  connect(&Timer3, &QTimer::timeout, this, &TLinkSession::Timer3Timer);
 }
 
 void TLinkSession::SetBusy(bool busy) {
@@ -124,7 +124,7 @@ void TLinkSession::PauseWatchdog() {
   Timer2.stop();
 }
 
-void TLinkSession::Rearm() {
+void TLinkSession::Timer2Timer() {
   Timer2.stop();
   Timer1.start();
 }

@@ -103,7 +103,7 @@ class TLinkSession : public QObject {
   // A send or poll holds the link: Timer1 stops, and a re-arm still pending stops too.
   void PauseWatchdog();
   // Timer2's run: re-arms the watchdog once, a full period after the action ended.
-  void Rearm();
+  void Timer2Timer();
   bool WatchdogRunning() const { return Timer1.isActive(); }
   bool RearmPending() const { return Timer2.isActive(); }
   std::chrono::milliseconds WatchdogLeft() const { return Timer1.remainingTimeAsDuration(); }
@@ -147,7 +147,7 @@ class TLinkSession : public QObject {
   void StopAutopoll();
   bool Autopolling() const { return AutopollOn; }
   // Timer3's run: one poll, dropped while a call is under way; a failed poll ends the autopoll.
-  void AutopollTick();
+  void Timer3Timer();
   // SetVar with a constant; false when the brick did not take it, for whatever reason.
   bool SetVar(int16_t variable, int16_t value);
   // PBTxPower: 0 short range, 1 long range; false when the RCX did not take it.

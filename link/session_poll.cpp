@@ -36,7 +36,7 @@ void TLinkSession::StopAutopoll() {
 }
 
 // A tick that falls due during a call is dropped, not queued: the next one polls.
-void TLinkSession::AutopollTick() {
+void TLinkSession::Timer3Timer() {
   if (!AutopollOn || PollRunning || Calls.Busy()) return;
   if (const std::optional<int16_t> value = PollChosen()) {
     emit AutopollValue(*value);

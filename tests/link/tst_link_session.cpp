@@ -170,7 +170,7 @@ class TstLinkSession : public QObject {
     QVERIFY(session.Poll(0, 1).has_value());  // the holder polls
     session.ReleaseLink();
     QVERIFY(!session.Busy() && session.RearmPending() && !session.WatchdogRunning());
-    session.Rearm();
+    session.Timer2Timer();
     QVERIFY(session.WatchdogRunning() && !session.RearmPending());
   }
 
@@ -202,13 +202,13 @@ class TstLinkSession : public QObject {
     QVERIFY(session.StartAutopoll());
     QVERIFY(session.Busy() && session.Autopolling() && !session.WatchdogRunning());
     QVERIFY(!session.StartAutopoll());
-    spirit.When("Poll", [&] { session.AutopollTick(); }, 1);
-    session.AutopollTick();
+    spirit.When("Poll", [&] { session.Timer3Timer(); }, 1);
+    session.Timer3Timer();
     QCOMPARE(spirit.CallsTo({"Poll"}), QStringList{"Poll(1,2)"});
     QCOMPARE(values.size(), 1);
     QCOMPARE(values[0][0].value<int16_t>(), int16_t(12));
     spirit.RaiseOn("Poll", "Communication problem");
-    session.AutopollTick();
+    session.Timer3Timer();
     QCOMPARE(failed.size(), 1);
     QCOMPARE(stopped.size(), 1);
     QVERIFY(!session.Autopolling() && !session.Busy() && session.RearmPending());

@@ -200,7 +200,7 @@ class TestLinkTest : public QObject {
     QVERIFY(!w->Link.WatchdogRunning());
     QVERIFY(w->Link.RearmPending());
     QCOMPARE(w->Link.RearmInterval().count(), 5000);
-    w->Link.Rearm();
+    w->Link.Timer2Timer();
     QVERIFY(!w->Link.RearmPending());
     QVERIFY(w->Link.WatchdogRunning());
     QVERIFY(w->Link.WatchdogLeft().count() > 299000);  // a full period from the re-arm
@@ -215,7 +215,7 @@ class TestLinkTest : public QObject {
     } entries[] = {
         {"send", [](TLinkWindow& w) { w->Download1->trigger(); }},
         {"poll once", [](TLinkWindow& w) { w->ButtonPollOnce->click(); }},
-        {"autopoll", [](TLinkWindow& w) { w->ButtonAutoPoll->click(); w->Link.AutopollTick(); }},
+        {"autopoll", [](TLinkWindow& w) { w->ButtonAutoPoll->click(); w->Link.Timer3Timer(); }},
     };
     for (const auto& entry : entries) {
       TLinkWindow w;

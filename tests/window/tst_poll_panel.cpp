@@ -259,8 +259,8 @@ class TestPollPanel : public QObject {
     QVERIFY(!w->ComboBoxSource->isEnabled() && !w->ComboboxNumber->isEnabled() && !w->EditTime->isEnabled());
     QVERIFY(!w->ButtonPollOnce->isEnabled());
     w.Spirit->Calls.clear();
-    w->Link.AutopollTick();
-    w->Link.AutopollTick();
+    w->Link.Timer3Timer();
+    w->Link.Timer3Timer();
     QCOMPARE(w.Spirit->Calls, QStringList({"Poll(9,1)", "Poll(9,1)"}));
     QCOMPARE(w->EditResult->text(), QString("42"));
     // The real timer polls too (every 10 ms).
@@ -274,10 +274,10 @@ class TestPollPanel : public QObject {
     Choose(w, "0-Variable", "1");
     w->ButtonAutoPoll->click();
     w->Link.SetPollInterval(3600000);  // ticks come from here only
-    w.Spirit->When("Poll", [&] { w->Link.AutopollTick(); }, 1);
-    w->Link.AutopollTick();
+    w.Spirit->When("Poll", [&] { w->Link.Timer3Timer(); }, 1);
+    w->Link.Timer3Timer();
     QCOMPARE(w.Spirit->CountOf("Poll"), 1);
-    w->Link.AutopollTick();
+    w->Link.Timer3Timer();
     QCOMPARE(w.Spirit->CountOf("Poll"), 2);
   }
 
@@ -304,7 +304,7 @@ class TestPollPanel : public QObject {
       Choose(w, "0-Variable", "1");
       w->ButtonAutoPoll->click();
       w.Spirit->RaiseOn("Poll", "Tower not responding");
-      w->Link.AutopollTick();
+      w->Link.Timer3Timer();
       QCOMPARE(w.Boxes, QStringList{"warning: Communication problem"});
       QVERIFY(!w->CheckBox3->isChecked());
       VerifyAutopollStopped(w);
