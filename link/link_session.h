@@ -6,7 +6,6 @@
 // Its methods live in three files: link_session.cpp (link test, watchdog, holding the link),
 // session_send.cpp (the send) and session_poll.cpp (polling, autopoll, SetVar, range).
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -19,6 +18,7 @@
 
 #include "checker/command_record.h"
 #include "link/brick_calls.h"
+#include "link/send_pace.h"
 #include "link/spirit.h"
 #include "link/tower_ports.h"
 
@@ -73,7 +73,7 @@ struct TSendProgress {
   int Records = 0;
   int BlocksSent = 0;
   int Blocks = 0;
-  std::optional<std::chrono::milliseconds> TimeLeft;  // none until a record has gone out
+  std::chrono::milliseconds TimeLeft{0};
 };
 
 class TLinkSession : public QObject {
@@ -211,11 +211,12 @@ class TLinkSession : public QObject {
   int SendRun = 0;           // counts sends: a send started inside a call of an earlier one ends that one
   TSendResult Outcome;       // the downloads of the current send
   TSendProgress Progress;    // how far the current send is
-  QElapsedTimer SendClock;   // since the current send's first record
+  TSendPace Pace;            // how long the rest of the current send takes
   QString Advice;            // the last link test found the RCX without firmware: what to do
   std::array<QStringList, 5> Reasons;  // per line: why each port failed on it during this test
 
   QTimer Timer1;  // link watchdog, 300000 ms
   QTimer Timer2;  // re-arm of the watchdog, 5000 ms
   QTimer Timer3;  // autopoll, every PollInterval ms
+  QTimer ProgressTimer;  // the time left counts down during a long call of the send
 };

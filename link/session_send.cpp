@@ -80,9 +80,11 @@ void TLinkSession::BeginSend() {
 TSendEnd TLinkSession::SendRecords(const TCommandList& program) {
   const int run = ++SendRun;
   const int count = RecordCount(program);
-  Progress = {0, count, 0, BlockCount(program), std::nullopt};
-  SendClock.start();
+  Progress = {0, count, 0, BlockCount(program), {}};
+  Pace.Start(program);
   ReportProgress();
+  ProgressTimer.start();
+  TOnExit stopTimer([this] { ProgressTimer.stop(); });
   for (int i = 0; i < count; ++i) {
     if (run != SendRun) return TSendEnd::TakenOver;
     if (StopSending) {
@@ -93,17 +95,14 @@ TSendEnd TLinkSession::SendRecords(const TCommandList& program) {
     Calls.Run([&] { SendRecord(Spirit, program.CommandList[i]); });
     if (run != SendRun) return TSendEnd::TakenOver;
     Progress.RecordsSent = i + 1;
+    Pace.CallEnded(i);
     ReportProgress();
   }
   return run == SendRun ? TSendEnd::AllSent : TSendEnd::TakenOver;
 }
 
-// The time left grows with the records still to go at the pace of those sent so far.
 void TLinkSession::ReportProgress() {
-  if (Progress.RecordsSent > 0) {
-    const auto elapsed = std::chrono::milliseconds(SendClock.elapsed());
-    Progress.TimeLeft = elapsed * (Progress.Records - Progress.RecordsSent) / Progress.RecordsSent;
-  }
+  Progress.TimeLeft = Pace.TimeLeft();
   emit SendProgressed(Progress);
 }
 

@@ -43,7 +43,7 @@ void TFormEditProgram::ShowRecordSending(int index, int) {
 void TFormEditProgram::ShowSendProgress(const TSendProgress& progress) {
   QString text = QStringLiteral("Sending: %1 of %2 records").arg(progress.RecordsSent).arg(progress.Records);
   if (progress.Blocks > 0) text += QStringLiteral(", %1 of %2 blocks").arg(progress.BlocksSent).arg(progress.Blocks);
-  if (progress.TimeLeft) text += QStringLiteral(", about %1 left").arg(Seconds(*progress.TimeLeft));
+  text += QStringLiteral(", about %1 left").arg(Seconds(progress.TimeLeft));
   LabelSendProgress->setText(text);
   LabelSendProgress->show();
 }

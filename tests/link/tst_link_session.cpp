@@ -271,12 +271,13 @@ class TstLinkSession : public QObject {
     session.Send(Program({Record(28, {0}), Record(56), Record(33, {1}), Record(55), Record(30, {0})}));
     QVERIFY(seen.size() >= 6);
     QCOMPARE(seen.first().RecordsSent, 0);
-    QVERIFY(!seen.first().TimeLeft);
+    // Before the task's close, its whole download is still to come.
+    QVERIFY(seen[1].RecordsSent == 1 && seen[1].TimeLeft >= 5 * std::chrono::milliseconds(40));
     QCOMPARE(seen.last().RecordsSent, 5);
     QCOMPARE(seen.last().Records, 5);
     QCOMPARE(seen.last().BlocksSent, 2);
     QCOMPARE(seen.last().Blocks, 2);
-    QCOMPARE(seen.last().TimeLeft, std::optional(std::chrono::milliseconds(0)));
+    QCOMPARE(seen.last().TimeLeft, std::chrono::milliseconds(0));
   }
 };
 
