@@ -123,12 +123,13 @@ int Send(const QString& path, const TTowerRequest& tower, TTelling telling) {
   int16_t failedDownload = 0;
   QObject::connect(&session, &TLinkSession::TransferFailed, &session,
                    [&](int16_t, int16_t downloadNo) { failedDownload = downloadNo; });
-  session.BeginSend();
-  session.SendRecords(check.Program);
-  QCoreApplication::processEvents();  // a download-done event the control posted rather than sent
-  session.LinkBusy = false;
-  if (session.DownloadsFailed > 0)
-    return DownloadExit(session.LastDownloadError, failedDownload, link.Spirit->PortDiagnostic());
+  const TSendResult sent = session.Send(check.Program, {.TestLink = false, .TakePostedEvents = true});
+  if (sent.End == TSendEnd::Refused) {  // nothing of the program went out
+    Say(sent.Refusal);
+    return ExitRefused;
+  }
+  if (sent.DownloadsFailed > 0)
+    return DownloadExit(sent.LastDownloadError, failedDownload, link.Spirit->PortDiagnostic());
   // Immediate records report nothing: the brick still answering says that it heard them.
   if (!link.Spirit->PBAlive()) {
     Say("the brick stopped answering during the send");
@@ -175,7 +176,7 @@ int Alive(const TTowerRequest& tower) {
   if (!link.Connect() || !link.Test()) return ExitNoBrick;
   Print(QStringLiteral("RCX-Activated on port %1 (%2)").arg(link.Spirit->ComPortNo()).arg(link.Ports->Device(link.Spirit->ComPortNo())));
   // The ROM alone answers Alive: a brick without firmware is alive but takes no program.
-  if (!link.Session->FirmwareAdvice.isEmpty()) Say(link.Session->FirmwareAdvice);
+  if (!link.Session->FirmwareAdvice().isEmpty()) Say(link.Session->FirmwareAdvice());
   return ExitSuccess;
 }
 

@@ -80,7 +80,7 @@ int RunFirmwareCommand(TLinkSession& session, const QString& file, QTextStream& 
   callbacks.Progress = [&err](const TFirmwareProgress& progress) { err << FirmwareProgressText(progress) << Qt::endl; };
   session.Spirit.BeginUserAction();
   const TFirmwareOutcome outcome = session.Spirit.DownloadFirmware(image.Image, callbacks);
-  if (outcome.Versions && outcome.Versions->HasFirmware()) session.FirmwareAdvice.clear();
+  if (outcome.Versions && outcome.Versions->HasFirmware()) session.FirmwareArrived();
   err << outcome.Message << Qt::endl;
   if (outcome.Ok) return kFirmwareDone;
   return outcome.NoAnswer ? kFirmwareNoBrick : kFirmwareFailed;

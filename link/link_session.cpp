@@ -1,29 +1,48 @@
 #include "link/link_session.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 
-#include "link/firmware_advice.h"
 #include "base/on_exit.h"
-#include "link/send_program.h"
+#include "link/firmware_advice.h"
 
 TLinkSession::TLinkSession(TSpirit& spirit, std::shared_ptr<TTowerPorts> ports, QObject* parent)
     : QObject(parent), Spirit(spirit), Ports(std::move(ports)) {
   Timer1.setInterval(Kelvaro::WatchdogInterval);
   Timer2.setInterval(Kelvaro::RearmInterval);
+  Timer3.setInterval(Kelvaro::DefaultPollInterval);
+  connect(&Timer1, &QTimer::timeout, this, &TLinkSession::WatchdogDue);
+  connect(&Timer2, &QTimer::timeout, this, &TLinkSession::Timer2Timer);
+  connect(&Timer3, &QTimer::timeout, this, &TLinkSession::Timer3Timer);
+  // A block's download is one call of many seconds; the wait processes events meanwhile.
+  ProgressTimer.setInterval(std::chrono::seconds(1));
+  connect(&ProgressTimer, &QTimer::timeout, this, &TLinkSession::ReportProgress);
 }
 
+void TLinkSession::SetBusy(bool busy) {
+  if (LinkBusy == busy) return;
+  LinkBusy = busy;
+  emit BusyChanged(busy);
+}
+
+// The result goes out once the link is free again, so that a box it opens finds the link free.
 TLinkTestResult TLinkSession::TestLink() {
+  emit LinkTestStarted();
+  const TLinkTestResult result = RunLinkTest();
+  emit LinkTestFinished(result);
+  return result;
+}
+
+TLinkTestResult TLinkSession::RunLinkTest() {
   for (QStringList& reasons : Reasons) reasons.clear();
-  FirmwareAdvice.clear();
+  Advice.clear();
   emit LinesCleared();
   TLinkTestResult result;
   if (LinkBusy) {
     result.Occupied = true;
     return result;
   }
-  LinkBusy = true;
-  TOnExit done([this] { LinkBusy = false; });
+  SetBusy(true);
+  TOnExit done([this] { SetBusy(false); });
   try {
     Spirit.BeginUserAction();
     if (Ports) Ports->Enumerate();
@@ -76,9 +95,9 @@ bool TLinkSession::CheckTowerAndRcx() {
   Show(TLinkLine::PBAlive, "RCX-Activated", true);
   // A brick without firmware still answers Alive from its ROM; whether the ROM reads the battery is
   // not known, so it is not asked (a request without an answer would end the test as a failure).
-  FirmwareAdvice = MissingFirmwareAdvice(Spirit);
-  if (!FirmwareAdvice.isEmpty()) {
-    Show(TLinkLine::PBAlive, "RCX-Activated", true, FirmwareAdvice);
+  Advice = MissingFirmwareAdvice(Spirit);
+  if (!Advice.isEmpty()) {
+    Show(TLinkLine::PBAlive, "RCX-Activated", true, Advice);
     return true;
   }
   Show(TLinkLine::PBPower, QString::number(Spirit.BatteryLevel()) + " mV", true);
@@ -91,94 +110,45 @@ void TLinkSession::Show(TLinkLine line, const QString& text, bool passed, const 
   emit LineShown(line, text, passed, passed ? note : reasons.join(u'\n'));
 }
 
+// Its other trigger may fall due while this test runs; a control error passes on and leaves the
+// test done.
+bool TLinkSession::StartupLinkTest() {
+  if (!StartupPending || LinkBusy || Calls.Busy()) return false;
+  TOnExit done([this] { StartupPending = false; });
+  if (!TestLink().Passed) return false;
+  Calls.Run([this] { return Spirit.PBTxPower(1); });
+  return true;
+}
+
+void TLinkSession::StartWatchdog() { Timer1.start(); }
+
 void TLinkSession::PauseWatchdog() {
   Timer1.stop();
   Timer2.stop();
 }
 
-void TLinkSession::Rearm() {
+void TLinkSession::Timer2Timer() {
   Timer2.stop();
   Timer1.start();
+}
+
+void TLinkSession::SetWatchdogIntervals(std::chrono::milliseconds watchdog, std::chrono::milliseconds rearm) {
+  Timer1.setInterval(watchdog);
+  Timer2.setInterval(rearm);
 }
 
 bool TLinkSession::HoldLink() {
   if (LinkBusy) return false;
   PauseWatchdog();
-  LinkBusy = true;
+  SetBusy(true);
   return true;
 }
 
 void TLinkSession::ReleaseLink() {
-  LinkBusy = false;
+  SetBusy(false);
   Timer2.start();
 }
 
-void TLinkSession::BeginSend() {
-  LinkBusy = true;
-  StopSending = false;
-  DownloadsDone = 0;
-  DownloadsFailed = 0;
-  LastDownloadError = 0;
-  Spirit.BeginUserAction();
-}
-
-// A download-done event may arrive inside any call. A transfer error sets StopSending; a send
-// started inside a call (while the error box was open) takes over, and this one must not go on
-// nor overwrite the "Downloaded" that the later send left.
-TSendEnd TLinkSession::SendRecords(const TCommandList& program) {
-  const int run = ++SendRun;
-  const int count = std::clamp(program.CommandCount, 0, MaxCommandRecords);
-  for (int i = 0; i < count; ++i) {
-    if (run != SendRun) return TSendEnd::TakenOver;
-    if (StopSending) {
-      emit DownloadedChanged(false);
-      return TSendEnd::Stopped;
-    }
-    emit RecordSending(i, count);
-    Calls.Run([&] { SendRecord(Spirit, program.CommandList[i]); });
-  }
-  return run == SendRun ? TSendEnd::AllSent : TSendEnd::TakenOver;
-}
-
-void TLinkSession::DownloadDone(int16_t ErrorCode, int16_t DownloadNo) {
-  if (StopSending) {
-    emit DownloadedChanged(false);
-    LinkBusy = false;
-    return;
-  }
-  if (ErrorCode == 0) {
-    ++DownloadsDone;
-    emit DownloadedChanged(true);
-    // The event may come inside a call: the sound then goes out once that call is over.
-    Calls.RunWhenFree([this] { Spirit.PlaySystemSound(2); });
-    return;
-  }
-  ++DownloadsFailed;
-  LastDownloadError = ErrorCode;
-  emit DownloadedChanged(false);
-  LinkBusy = false;
-  StopSending = true;
-  emit TransferFailed(ErrorCode, DownloadNo);
-}
-
-std::optional<int16_t> TLinkSession::Poll(int16_t source, int16_t number) {
-  PollRunning = true;
-  TOnExit done([this] { PollRunning = false; });
-  try {
-    Spirit.BeginUserAction();
-    return Calls.Run([&] { return Spirit.Poll(source, number); });
-  } catch (const TSpiritError&) {
-    return std::nullopt;
-  }
-}
-
-// A control that raises instead of answering false counts as a refusal: the user sees the
-// warning of a transmission that did not work, not the general error report.
-bool TLinkSession::SetVar(int16_t variable, int16_t value) {
-  try {
-    Spirit.BeginUserAction();
-    return Calls.Run([&] { return Spirit.SetVar(variable, 2, value); });  // 2: the constant source, CON
-  } catch (const TSpiritError&) {
-    return false;
-  }
+void TLinkSession::ClosePort() {
+  Calls.Run([this] { return Spirit.ClosePort(); });
 }

@@ -1,8 +1,10 @@
 #pragma once
 // What the program decides and remembers about the link, without any widget: the link test over
-// ports 1 to 4, the watchdog's two timers, LinkBusy and its holders, the send loop with the
-// download-done handling, polling and setting a variable. The window paints what it reports; the
-// command line prints it.
+// ports 1 to 4 and the start-up link test, the watchdog's two timers, LinkBusy and its holders,
+// the send with its closing steps, the autopoll loop, polling and setting a variable. Its state
+// is its own; the window paints what it reports through its signals, the command line prints it.
+// Its methods live in three files: link_session.cpp (link test, watchdog, holding the link),
+// session_send.cpp (the send) and session_poll.cpp (polling, autopoll, SetVar, range).
 
 #include <QObject>
 #include <QString>
@@ -16,12 +18,14 @@
 
 #include "checker/command_record.h"
 #include "link/brick_calls.h"
+#include "link/send_pace.h"
 #include "link/spirit.h"
 #include "link/tower_ports.h"
 
 namespace Kelvaro {
 constexpr auto WatchdogInterval = std::chrono::milliseconds(300000);  // Timer1
 constexpr auto RearmInterval = std::chrono::milliseconds(5000);       // Timer2
+constexpr int DefaultPollInterval = 10;                               // Timer3, ms
 }  // namespace Kelvaro
 
 // The five result lines of the link test, top to bottom.
@@ -33,11 +37,43 @@ struct TLinkTestResult {
   QString ControlError;   // the message of an error the control raised ("" when none)
 };
 
-// How a send's loop over the records ended.
+// How a send ended.
 enum class TSendEnd {
+  Refused,    // nothing was sent: the link was held or down, or the program may not go (see Refusal)
   AllSent,    // every record went out (downloads may still have failed, see DownloadsFailed)
   Stopped,    // a transfer error stopped it before the next record
   TakenOver,  // a send started inside one of this send's calls ended this one
+};
+
+struct TSendOptions {
+  bool Checked = true;   // the program passed the check since its last change
+  bool TestLink = true;  // the link is tested first; a caller that has just tested it says false
+  bool TakePostedEvents = false;  // a program without an event loop: posted download events count
+};
+
+struct TSendResult {
+  TSendEnd End = TSendEnd::Refused;
+  QString Refusal;             // why nothing was sent, as the user reads it ("" when sent)
+  int DownloadsDone = 0;       // downloads of the send the brick took
+  int DownloadsFailed = 0;     // downloads of the send that failed
+  int16_t LastDownloadError = 0;  // the code of the last failed download
+};
+
+// The steps of a send the window follows.
+enum class TSendStep {
+  Working,      // the link answered and the watchdog is paused: the busy pointer shows
+  Sending,      // the records start to go out: the RCX is online
+  RecordsDone,  // the last record went out, or the send stopped
+  Ended,        // the closing steps ran: the link is free and the watchdog re-arms
+};
+
+// How far a send is: records and downloaded blocks sent of all, and the time still to go.
+struct TSendProgress {
+  int RecordsSent = 0;
+  int Records = 0;
+  int BlocksSent = 0;
+  int Blocks = 0;
+  std::chrono::milliseconds TimeLeft{0};
 };
 
 class TLinkSession : public QObject {
@@ -52,67 +88,135 @@ class TLinkSession : public QObject {
   // Ports 1 to 4 in turn until one opens and the tower answers on it, then the tower and the RCX.
   // Every result line goes out through LineShown as it comes; pending events run before each port.
   TLinkTestResult TestLink();
+  // The start-up link test, once: the link test, then long range. True when the RCX answered
+  // (it is online); nothing is asked when it ran already or the link is held.
+  bool StartupLinkTest();
+  bool StartupLinkTestPending() const { return StartupPending; }
+  // What the RCX still lacks after the last link test (its firmware), or "".
+  const QString& FirmwareAdvice() const { return Advice; }
+  // A firmware download gave the RCX its firmware.
+  void FirmwareArrived() { Advice.clear(); }
 
   // ---- watchdog ----
+  // The watchdog starts: WatchdogDue every 300000 ms.
+  void StartWatchdog();
   // A send or poll holds the link: Timer1 stops, and a re-arm still pending stops too.
   void PauseWatchdog();
   // Timer2's run: re-arms the watchdog once, a full period after the action ended.
-  void Rearm();
+  void Timer2Timer();
+  bool WatchdogRunning() const { return Timer1.isActive(); }
+  bool RearmPending() const { return Timer2.isActive(); }
+  std::chrono::milliseconds WatchdogLeft() const { return Timer1.remainingTimeAsDuration(); }
+  std::chrono::milliseconds WatchdogInterval() const { return Timer1.intervalAsDuration(); }
+  std::chrono::milliseconds RearmInterval() const { return Timer2.intervalAsDuration(); }
+  // For tests that cannot wait five minutes: the two intervals.
+  void SetWatchdogIntervals(std::chrono::milliseconds watchdog, std::chrono::milliseconds rearm);
 
   // ---- holding the link ----
+  // LinkBusy: a send, link test, single poll, autopoll or held link is under way.
+  bool Busy() const { return LinkBusy; }
   // Takes the link as an autopoll does (the watchdog paused); false when another action holds it.
   bool HoldLink();
   // Gives back a held link: LinkBusy clear, the watchdog re-armed 5000 ms later.
   void ReleaseLink();
 
   // ---- sending ----
-  // The link becomes the send's: LinkBusy set, StopSending clear, a new send run.
-  void BeginSend();
-  // One call per record in order, RecordSending before each; stops at a transfer error.
-  TSendEnd SendRecords(const TCommandList& program);
+  // The whole send: "already occupied" when the link is held, the link test ("RCX not online"),
+  // the firmware, the check ("First check and compile"), the loop counters of the whole program,
+  // then one call per record, and on every way out after the first the closing steps. Refusals
+  // go out through SendRefused as they come; a control error passes on after the closing steps.
+  TSendResult Send(const TCommandList& program, TSendOptions options = {});
   // The control's OnDownloadDone: "Downloaded" follows it, and a transfer error stops the send.
   void DownloadDone(int16_t ErrorCode, int16_t DownloadNo);
 
-  // ---- polling and setting ----
-  // One Poll call; no value when the call raised an error. PollRunning is set meanwhile.
+  // ---- polling, autopoll and setting ----
+  // One Poll call; no value when the call raised an error.
   std::optional<int16_t> Poll(int16_t source, int16_t number);
+  // The poll panel's choice, polled by PollChosen and the autopoll.
+  void ChoosePollSource(int source) { PollSource = source; }
+  void ChoosePollNumber(int number) { PollNumber = number; }
+  int ChosenPollSource() const { return PollSource; }
+  int ChosenPollNumber() const { return PollNumber; }
+  std::optional<int16_t> PollChosen();
+  // Timer3's interval in ms.
+  void SetPollInterval(int interval);
+  int PollInterval() const { return Timer3.interval(); }
+  // Holds the link and polls the chosen value every PollInterval ms; false when the link is held.
+  bool StartAutopoll();
+  // Stops the autopoll and gives the link back; AutopollStopped follows.
+  void StopAutopoll();
+  bool Autopolling() const { return AutopollOn; }
+  // Timer3's run: one poll, dropped while a call is under way; a failed poll ends the autopoll.
+  void Timer3Timer();
   // SetVar with a constant; false when the brick did not take it, for whatever reason.
   bool SetVar(int16_t variable, int16_t value);
+  // PBTxPower: 0 short range, 1 long range; false when the RCX did not take it.
+  bool SetRange(int16_t range);
+  // The port closes, as the program does when it ends.
+  void ClosePort();
 
   TSpirit& Spirit;                      // the brick control
   TBrickCalls Calls{Spirit};            // every call on the brick goes through it, one at a time
   std::shared_ptr<TTowerPorts> Ports;   // the devices of ports 1 to 4, or none
 
-  bool LinkBusy = false;     // a send, link test, single poll or held link is under way
-  bool StopSending = false;  // a transfer error ends the send before its next record
-  bool RangeGuard = false;   // a range handler is moving the selection back
-  bool PollRunning = false;  // a Poll call is under way: an autopoll tick meanwhile is dropped
-  int SendRun = 0;           // counts sends: a send started inside a call of an earlier one ends that one
-  int DownloadsDone = 0;     // downloads of the current send the brick took
-  int DownloadsFailed = 0;   // downloads of the current send that failed
-  int16_t LastDownloadError = 0;  // the code of the last failed download
-  QString FirmwareAdvice;    // the last link test found the RCX without firmware: what to do ("" otherwise)
-
-  QTimer Timer1;  // link watchdog, 300000 ms
-  QTimer Timer2;  // re-arm of the watchdog, 5000 ms
-
  signals:
+  // LinkBusy changed.
+  void BusyChanged(bool busy);
+  // A link test starts (the range buttons lock) / ended with this result.
+  void LinkTestStarted();
+  void LinkTestFinished(const TLinkTestResult& result);
   // The link test starts: all five lines are empty again.
   void LinesCleared();
   // A result line: lime when passed, red when failed; why holds the reasons of every port that
   // failed on this line during this test, one a line; for a passed line, what the RCX still lacks
   // (its firmware), or "".
   void LineShown(TLinkLine line, const QString& text, bool passed, const QString& why);
+  // Timer1 fell due: the watchdog's link test is to run.
+  void WatchdogDue();
+  // A send was refused; the text is the box's.
+  void SendRefused(const QString& reason);
+  void SendStepped(TSendStep step);
   // The record of the given 0-based index is about to be sent (count records in all).
   void RecordSending(int index, int count);
+  void SendProgressed(const TSendProgress& progress);
   // A download of the send succeeded (the window ticks "Downloaded") or the state fell back.
   void DownloadedChanged(bool downloaded);
-  // A transfer error stopped the send: the window beeps and names the download.
-  void TransferFailed(int16_t ErrorCode, int16_t DownloadNo);
+  // A transfer error stopped the send: why is the control's reason when the RCX cannot hold it.
+  void TransferFailed(int16_t ErrorCode, int16_t DownloadNo, const QString& why);
+  // An autopoll read this value.
+  void AutopollValue(int16_t value);
+  // An autopoll's poll failed: the autopoll stops right after.
+  void AutopollFailed();
+  void AutopollStopped();
 
  private:
+  TLinkTestResult RunLinkTest();
   bool TryPort(int16_t port);
   bool CheckTowerAndRcx();
   void Show(TLinkLine line, const QString& text, bool passed, const QString& note = {});
+  void SetBusy(bool busy);
+  QString SendRefusal(const TCommandList& program, TSendOptions options);
+  void BeginSend();
+  TSendEnd SendRecords(const TCommandList& program);
+  void ReportProgress();
+  void CloseSend();
+
+  bool LinkBusy = false;     // a send, link test, single poll or held link is under way
+  bool StopSending = false;  // a transfer error ends the send before its next record
+  bool PollRunning = false;  // a Poll call is under way: an autopoll tick meanwhile is dropped
+  bool AutopollOn = false;   // the autopoll holds the link and Timer3 runs
+  bool StartupPending = true;  // the start-up link test has not run yet
+  int PollSource = 0;
+  int PollNumber = 0;
+  int SendRun = 0;           // counts sends: a send started inside a call of an earlier one ends that one
+  TSendResult Outcome;       // the downloads of the current send
+  TSendProgress Progress;    // how far the current send is
+  TSendPace Pace;            // how long the rest of the current send takes
+  QString Advice;            // the last link test found the RCX without firmware: what to do
   std::array<QStringList, 5> Reasons;  // per line: why each port failed on it during this test
+
+  QTimer Timer1;  // link watchdog, 300000 ms
+  QTimer Timer2;  // re-arm of the watchdog, 5000 ms
+  QTimer Timer3;  // autopoll, every PollInterval ms
+  QTimer ProgressTimer;  // the time left counts down during a long call of the send
 };

@@ -54,8 +54,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 int TApplication::RunKelvaro(const QString& programFile) {
   // The application's own name, as the desktop lists it; the window caption stays the program's.
   setApplicationName("Kelvarium");
-  // The tower of `--tower DEVICE`, else KELVARO_TOWER, else the stored choice, is port 1.
-  TFormEditProgram window(nullptr, nullptr, ChosenTowerDevice(arguments()));
+  // The tower driver and its link session, handed to the window; the tower of `--tower DEVICE`,
+  // else KELVARO_TOWER, else the stored choice, is port 1.
+  TFormEditProgram window(TBrickLink::Tower(ChosenTowerDevice(arguments())));
   FormEditProgram = &window;
   EndOnTerminationSignals(window);
   FormAbout = new TFormAbout(&window);

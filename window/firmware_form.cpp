@@ -104,7 +104,7 @@ bool ReplacingAgreed(TLinkSession& link, const QString& path, QWidget* owner) {
 // is replaced only when the user says so, before its old firmware is deleted. The link stays held
 // for the whole download.
 void TFormEditProgram::Firmware1Click() {
-  if (Link.LinkBusy) {
+  if (Link.Busy()) {
     LinkErrorDialog("already occupied");
     return;
   }
@@ -127,7 +127,7 @@ void TFormEditProgram::Firmware1Click() {
   TOnExit closing([this] { Link.ReleaseLink(); });
   const TFirmwareOutcome outcome = DownloadWithProgress(Link, file.Image, this);
   if (outcome.Versions && outcome.Versions->HasFirmware()) {
-    Link.FirmwareAdvice.clear();
+    Link.FirmwareArrived();
     LabelPBAlive->setToolTip({});
   }
   if (outcome.Ok) {

@@ -17,14 +17,11 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QWindow>
 #include <QTextEdit>
 #include <QToolButton>
 
-#include "base/on_exit.h"
 #include "window/application.h"
 #include "window/pictures.h"
 #include "window/program_highlighter.h"
@@ -229,12 +226,15 @@ void GiveResultLinesAGround(QGroupBox* box) {
 
 }  // namespace
 
-TFormEditProgram::TFormEditProgram(std::unique_ptr<TSpirit> spirit, QWidget* parent, const QString& towerDevice)
+TFormEditProgram::TFormEditProgram(std::unique_ptr<TSpirit> spirit, QWidget* parent)
+    : TFormEditProgram(std::make_unique<TBrickLink>(std::move(spirit)), parent) {}
+
+TFormEditProgram::TFormEditProgram(std::unique_ptr<TBrickLink> link, QWidget* parent)
     : QMainWindow(parent),
       Beep([] { SystemBeep(); }),
-      TowerPorts(spirit ? nullptr : std::make_shared<TTowerPorts>(towerDevice)),
-      Spirit1(spirit ? std::move(spirit) : MakeTowerSpirit(TowerPorts)),
-      Link(*Spirit1, TowerPorts) {
+      Brick(std::move(link)),
+      Spirit1(Brick->Spirit.get()),
+      Link(*Brick->Session) {
   BuildMainControls();
   BuildLinkTestPanel();
   GiveResultLinesAGround(GroupBoxInit);
@@ -267,6 +267,8 @@ void TFormEditProgram::BuildMainControls() {
 
   Memo1 = PlaceEditor(client, 0, 1, 425, 465);
   Memo2 = PlaceEditor(client, 426, 209, 233, 257);
+  LabelSendProgress = Place<QLabel>(client, 4, 467, 655, 20);
+  LabelSendProgress->hide();
   Memo1Highlighter = new TProgramHighlighter(Memo1->document(), CommentColor);
   connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Guarded([this] { Memo1Change(); }); });
   connect(Memo2, &QPlainTextEdit::textChanged, this, [this] { Guarded([this] { Memo2Change(); }); });
@@ -320,52 +322,15 @@ void TFormEditProgram::BuildMenus() {
 
 void TFormEditProgram::FormCreate() {
   bool whole = false;
-  int interval = EditTime ? EditTime->text().toInt(&whole) : 0;
-  if (whole) PollInterval = interval;
-  Timer3.setInterval(PollInterval);
-  Link.LinkBusy = false;
+  const int interval = EditTime ? EditTime->text().toInt(&whole) : 0;
+  Link.SetPollInterval(whole ? interval : Kelvaro::DefaultPollInterval);
   PasteAllowed = false;
   CheckBox3->setChecked(false);
   Memo2->clear();
   Document.New();
   Checker.Program.CommandCount = 0;
   setWindowTitle("Kelvaro Version 2.0");
-  Link.Timer1.start();
-}
-
-// The start-up link test, once the window is on the screen: its lines appear as they come. A
-// control error is reported and leaves "OnLine" clear; the program goes on normally.
-void TFormEditProgram::StartupLinkTest() {
-  // Its other trigger (the expose, or the wait for it) may fall due while this test runs.
-  if (!StartupLinkTestPending || Link.LinkBusy || Link.Calls.Busy()) return;
-  TOnExit done([this] { StartupLinkTestPending = false; });
-  Guarded([this] {
-    if (!TestLink()) return;
-    Link.Calls.Run([this] { return Spirit1->PBTxPower(1); });
-    CheckBox3->setChecked(true);
-  });
-}
-
-// The start-up link test waits until the window is on the screen and painted; a window that the
-// desktop never exposes (started minimised) gets its test a little later all the same.
-void TFormEditProgram::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (!StartupLinkTestPending || StartupQueued || !windowHandle()) return;
-  StartupQueued = true;
-  if (windowHandle()->isExposed()) {
-    QTimer::singleShot(0, this, [this] { StartupLinkTest(); });
-    return;
-  }
-  windowHandle()->installEventFilter(this);
-  QTimer::singleShot(kStartupExposeWait, this, [this] { StartupLinkTest(); });
-}
-
-bool TFormEditProgram::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
-    watched->removeEventFilter(this);
-    QTimer::singleShot(0, this, [this] { StartupLinkTest(); });
-  }
-  return QMainWindow::eventFilter(watched, event);
+  Link.StartWatchdog();
 }
 
 void TFormEditProgram::Memo1Change() {
@@ -433,7 +398,7 @@ void TFormEditProgram::closeEvent(QCloseEvent* event) {
     QTimer::singleShot(kCloseRetry, this, [this] { close(); });
     return;
   }
-  Guarded([this] { Link.Calls.Run([this] { return Spirit1->ClosePort(); }); });
+  Guarded([this] { Link.ClosePort(); });
   bool mayClose = false;
   Guarded([this, &mayClose] { mayClose = AskToSave(); });
   if (mayClose)

@@ -2,31 +2,29 @@
 // The one main window, `FormEditProgram`: the editors, indicators, menus and panels. The link's
 // state and logic live in its link session (link/link_session.h), which it paints. Its methods
 // live in one file per concern:
-//   form_edit_program.cpp  construction, layout, start-up, change rule, closing, busy cursor
+//   form_edit_program.cpp  construction, layout, change rule, closing, busy cursor
 //   checking.cpp           "Chec&k" painted from the checker's outcome
 //   editing_aids.cpp       pick lists, Edit menu, font, comment colour, About, the reference
 //   program_files.cpp      New, Open, Save, Save As: the dialogs and boxes of the program document
 //   rich_text.cpp          rich-text export and printing
 //   link_panels.cpp        construction of the link-test and poll panels, the session's reports
-//   link_check.cpp         link test lines, watchdog handlers, range buttons
-//   sending.cpp            "Se&nd" and the download-done handler
-//   poll_panel.cpp         polling and setting variables
+//   link_check.cpp         link test lines, watchdog handler, start-up link test and its
+//                          trigger once the window shows, range buttons
+//   sending.cpp            "Se&nd", its steps and progress, and the download-done handler
+//   poll_panel.cpp         polling, the autopoll's painting and setting variables
 //   watch_window.cpp       "Watch..." and its window
 
 #include <QColor>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
 
 #include "checker/check.h"
 #include "document/program_document.h"
-#include "link/link_session.h"
-#include "link/spirit.h"
-#include "link/tower_ports.h"
+#include "link/brick_link.h"
 #include "window/rich_text_format.h"
 
 class QAction;
@@ -54,10 +52,10 @@ class TFormEditProgram : public QMainWindow {
   Q_OBJECT
 
  public:
-  // The window takes the brick control it talks through; without one it makes the real tower
-  // driver, whose port 1 is towerDevice when one is named.
-  explicit TFormEditProgram(std::unique_ptr<TSpirit> spirit = nullptr, QWidget* parent = nullptr,
-                            const QString& towerDevice = {});
+  // The window takes the brick control and the link session it talks through (the program entry
+  // builds them), or a control alone (a test's, the bench's), over which it sets a session.
+  explicit TFormEditProgram(std::unique_ptr<TBrickLink> link, QWidget* parent = nullptr);
+  explicit TFormEditProgram(std::unique_ptr<TSpirit> spirit, QWidget* parent = nullptr);
   ~TFormEditProgram() override;
 
   // ---- window (form_edit_program.cpp) ----
@@ -166,12 +164,14 @@ class TFormEditProgram : public QMainWindow {
   void SpeedButtonInitClick();
   void Button1Click();
   void Timer1Timer();
-  void Timer2Timer();
   void RadioButtonLongRangeClick();
   void RadioButtonShortRangeClick();
 
   // ---- sending (sending.cpp) ----
   void Download1Click();
+  void ShowSendStep(TSendStep step);
+  void ShowSendProgress(const TSendProgress& progress);
+  void ShowTransferError(int16_t ErrorCode, int16_t DownloadNo, const QString& why);
 
   // ---- firmware (firmware_form.cpp) ----
   void Firmware1Click();
@@ -190,7 +190,9 @@ class TFormEditProgram : public QMainWindow {
   bool PollSelectionValid();
   void ButtonPollOnceClick();
   void ButtonAutoPollClick();
-  void Timer3Timer();
+  void ShowPolledValue(int16_t value);
+  void ShowAutopollFailed();
+  void ShowAutopollStopped();
   void EditTimeExit();
   void EditEntryExit();
   void ButtonSetVarClick();
@@ -227,6 +229,7 @@ class TFormEditProgram : public QMainWindow {
   QPushButton* ButtonParam = nullptr;
   QLabel* Label5 = nullptr;
   QLabel* Image1 = nullptr;
+  QLabel* LabelSendProgress = nullptr;  // the strip under the editors: how far a send is
 
   // Link-test panel (link_panels.cpp)
   QFrame* Panel2 = nullptr;
@@ -280,18 +283,10 @@ class TFormEditProgram : public QMainWindow {
   QAction* Reference1 = nullptr; // "RCX Code reference", under "&About"
   TReferenceWindow* ReferenceWindow = nullptr;  // made when first opened
 
-  // Timers (the watchdog's Timer1 and Timer2 are the link session's)
-  QTimer Timer3;  // autopoll, every PollInterval ms
-
-  // The devices of ports 1 to 4 for the window's own tower driver (none for a control handed in).
-  std::shared_ptr<TTowerPorts> TowerPorts;
-  // The brick control.
-  std::unique_ptr<TSpirit> Spirit1;
-  // The link state and logic: LinkBusy, StopSending, RangeGuard, the watchdog, sending, polling.
-  TLinkSession Link;
-  // The start-up link test runs once the window is on the screen; true until it has finished.
-  bool StartupLinkTestPending = true;
-  void StartupLinkTest();
+  // The brick control and the link session, which owns the link's state: the window paints it.
+  std::unique_ptr<TBrickLink> Brick;
+  TSpirit* const Spirit1;
+  TLinkSession& Link;
 
   // The program file, its companions and whether the editors' texts are saved.
   TProgramDocument Document;
@@ -304,12 +299,6 @@ class TFormEditProgram : public QMainWindow {
   QColor CommentColor = Qt::red;
   TProgramHighlighter* Memo1Highlighter = nullptr;  // Memo1 formatted as printing and export format it
   QPlainTextEdit* LastFocusedEditor = nullptr;  // Memo1, Memo2 or none: where the focus was before a menu took it
-
-  // Poll panel state
-  int32_t PollSource = 0;
-  int32_t PollNumber = 0;
-  int PollInterval = 10;
-  bool Autopolling = false;
 
   // Rich text and printing
   bool PrintBusy = false;
@@ -334,10 +323,13 @@ class TFormEditProgram : public QMainWindow {
   void ShowLinkResult(QLabel* label, const QString& text, bool passed);
   void ShowLinkLine(TLinkLine line, const QString& text, bool passed, const QString& why);
   void ClearLinkLines();
+  void LockRangeButtons();
+  void ShowLinkTestEnd(const TLinkTestResult& result);
   void PickRange(int16_t range, QRadioButton* other);
-  void StopAutopoll();
+  void StartupLinkTest();  // the start-up link test, once the window is on the screen
   bool PollOnce();
   void RefuseBadField(QLineEdit* field, const QString& warning);
+  bool RangeGuard = false;  // a range handler is moving the selection back
   bool StartupQueued = false;  // the start-up link test waits for the window to be on the screen
   // A window never exposed (started minimised) still gets its start-up link test after this.
   static constexpr auto kStartupExposeWait = std::chrono::milliseconds(2000);

@@ -1,10 +1,13 @@
 // The link test's window side: the "Initialization Test" panel painted from the link session's
-// result lines, the watchdog's handlers and the range buttons.
+// result lines, the watchdog's handler, the start-up link test's trigger and the range buttons.
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QRadioButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 
 #include "base/on_exit.h"
@@ -17,16 +20,20 @@ const QColor Failed(255, 0, 0);  // red
 
 }  // namespace
 
-bool TFormEditProgram::TestLink() {
+bool TFormEditProgram::TestLink() { return Link.TestLink().Passed; }
+
+// Every link test, the session's own within a send included, locks the range buttons meanwhile.
+void TFormEditProgram::LockRangeButtons() {
   RadioButtonShortRange->setEnabled(false);
   RadioButtonLongRange->setEnabled(false);
-  const TLinkTestResult result = Link.TestLink();
+}
+
+void TFormEditProgram::ShowLinkTestEnd(const TLinkTestResult& result) {
   if (result.Occupied) LinkErrorDialog("already occupied");
   RadioButtonShortRange->setEnabled(true);
   RadioButtonLongRange->setEnabled(true);
   // The test ends with false; the control's message goes to the general report once the link is free.
   if (!result.ControlError.isEmpty()) ReportApplicationError(result.ControlError);
-  return result.Passed;
 }
 
 void TFormEditProgram::ClearLinkLines() {
@@ -63,11 +70,39 @@ void TFormEditProgram::Timer1Timer() {
   CheckBox3->setChecked(TestLink());
 }
 
-void TFormEditProgram::Timer2Timer() { Link.Rearm(); }
+// The start-up link test's trigger: its lines appear as they come. A control error is reported
+// and leaves "OnLine" clear; the program goes on normally.
+void TFormEditProgram::StartupLinkTest() {
+  Guarded([this] {
+    if (Link.StartupLinkTest()) CheckBox3->setChecked(true);
+  });
+}
+
+// The start-up link test waits until the window is on the screen and painted; a window that the
+// desktop never exposes (started minimised) gets its test a little later all the same.
+void TFormEditProgram::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!Link.StartupLinkTestPending() || StartupQueued || !windowHandle()) return;
+  StartupQueued = true;
+  if (windowHandle()->isExposed()) {
+    QTimer::singleShot(0, this, [this] { StartupLinkTest(); });
+    return;
+  }
+  windowHandle()->installEventFilter(this);
+  QTimer::singleShot(kStartupExposeWait, this, [this] { StartupLinkTest(); });
+}
+
+bool TFormEditProgram::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+    watched->removeEventFilter(this);
+    QTimer::singleShot(0, this, [this] { StartupLinkTest(); });
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
 
 void TFormEditProgram::SpeedButtonInitClick() {
   if (!Panel3->isHidden()) Panel3->hide();
-  if (Autopolling) ButtonAutoPollClick();  // stops the autopoll exactly as its own button does
+  if (Link.Autopolling()) ButtonAutoPollClick();  // stops the autopoll exactly as its own button does
   SpeedButtonInit->setChecked(true);
   Panel2->show();
   CheckBox3->setChecked(TestLink());
@@ -85,10 +120,10 @@ void TFormEditProgram::RadioButtonShortRangeClick() { PickRange(0, RadioButtonLo
 // A range the RCX refuses moves the selection back to the other button, with one beep; the
 // handler that this selection runs finds RangeGuard set and does nothing.
 void TFormEditProgram::PickRange(int16_t range, QRadioButton* other) {
-  if (Link.RangeGuard || !TestLink()) return;
-  if (Link.Calls.Run([this, range] { return Spirit1->PBTxPower(range); })) return;
-  Link.RangeGuard = true;
-  TOnExit quiet([this] { Link.RangeGuard = false; });
+  if (RangeGuard || !TestLink()) return;
+  if (Link.SetRange(range)) return;
+  RangeGuard = true;
+  TOnExit quiet([this] { RangeGuard = false; });
   other->setChecked(true);
   Beep();
 }

@@ -1,5 +1,6 @@
 // The link-test panel and the poll panel of the main window: their controls, and the connections
-// of those controls, the two toggle buttons, the three timers and the brick control's event.
+// of those controls, the two toggle buttons, the link session's reports and the brick control's
+// event.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +18,6 @@
 #include <QToolButton>
 
 #include "link/poll_tables.h"
-#include "link/tower_spirit.h"
 #include "window/form_edit_program.h"
 
 namespace {
@@ -193,11 +193,8 @@ void TFormEditProgram::ConnectLinkControls() {
   new TExitWatcher(EditTime, run(&TFormEditProgram::EditTimeExit));
   new TExitWatcher(EditEntry, run(&TFormEditProgram::EditEntryExit));
 
-  connect(&Link.Timer1, &QTimer::timeout, this, run(&TFormEditProgram::Timer1Timer));
-  connect(&Link.Timer2, &QTimer::timeout, this, run(&TFormEditProgram::Timer2Timer));
-  connect(&Timer3, &QTimer::timeout, this, run(&TFormEditProgram::Timer3Timer));
-
-  connect(Spirit1.get(), &TSpirit::OnDownloadDone, this, [this](int16_t errorCode, int16_t downloadNo) {
+  connect(&Link, &TLinkSession::WatchdogDue, this, run(&TFormEditProgram::Timer1Timer));
+  connect(Spirit1, &TSpirit::OnDownloadDone, this, [this](int16_t errorCode, int16_t downloadNo) {
     Guarded([this, errorCode, downloadNo] { Spirit1DownloadDone(errorCode, downloadNo); });
   });
   ConnectLinkSession();
@@ -206,21 +203,22 @@ void TFormEditProgram::ConnectLinkControls() {
   Link.Calls.KeepAlive();
 }
 
-// What the link session reports, painted: the result lines, "Downloaded", a transfer error.
+// What the link session reports, painted: the link test, the send, "Downloaded", a transfer
+// error, the autopoll.
 void TFormEditProgram::ConnectLinkSession() {
+  connect(&Link, &TLinkSession::LinkTestStarted, this, &TFormEditProgram::LockRangeButtons);
+  connect(&Link, &TLinkSession::LinkTestFinished, this, &TFormEditProgram::ShowLinkTestEnd);
   connect(&Link, &TLinkSession::LinesCleared, this, &TFormEditProgram::ClearLinkLines);
   connect(&Link, &TLinkSession::LineShown, this, &TFormEditProgram::ShowLinkLine);
+  connect(&Link, &TLinkSession::SendRefused, this, &TFormEditProgram::LinkErrorDialog);
+  connect(&Link, &TLinkSession::SendStepped, this, &TFormEditProgram::ShowSendStep);
+  connect(&Link, &TLinkSession::SendProgressed, this, &TFormEditProgram::ShowSendProgress);
   connect(&Link, &TLinkSession::DownloadedChanged, CheckBox2, &QCheckBox::setChecked);
   connect(&Link, &TLinkSession::RecordSending, this, &TFormEditProgram::ShowRecordSending);
-  connect(&Link, &TLinkSession::TransferFailed, this, [this](int16_t errorCode, int16_t downloadNo) {
-    Beep();
-    QString text = "An error occured while transmitting task " + QString::number(downloadNo);
-    // A program the brick cannot hold was refused before anything of it was sent: the control
-    // says which task or sub and why, so that the user can mend the program.
-    const QString why = Spirit1->PortDiagnostic();
-    if (errorCode == TTowerSpirit::kCannotHold && !why.isEmpty()) text += "\n" + why;
-    LinkErrorDialog(text);
-  });
+  connect(&Link, &TLinkSession::TransferFailed, this, &TFormEditProgram::ShowTransferError);
+  connect(&Link, &TLinkSession::AutopollValue, this, &TFormEditProgram::ShowPolledValue);
+  connect(&Link, &TLinkSession::AutopollFailed, this, &TFormEditProgram::ShowAutopollFailed);
+  connect(&Link, &TLinkSession::AutopollStopped, this, &TFormEditProgram::ShowAutopollStopped);
 }
 
 namespace {

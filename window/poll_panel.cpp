@@ -1,4 +1,5 @@
-// The poll panel: reading one RCX value once or every PollInterval ms, and setting a variable.
+// The poll panel: reading one RCX value once or by the link session's autopoll, and setting a
+// variable. The choice and the autopoll are the session's; the panel paints them.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +30,7 @@ bool HoldsItem(const QComboBox* list) { return ItemIndex(Items(list), list->curr
 
 void TFormEditProgram::SpeedButtonPollClick() {
   // While an autopoll runs the lists are locked and show what is being polled: nothing to refresh.
-  if (!Autopolling) ComboBoxSourceChange();
+  if (!Link.Autopolling()) ComboBoxSourceChange();
   if (!Panel2->isHidden()) Panel2->hide();
   SpeedButtonPoll->setChecked(true);
   Panel3->show();
@@ -37,7 +38,7 @@ void TFormEditProgram::SpeedButtonPollClick() {
 
 void TFormEditProgram::Button2Click() {
   Panel3->hide();
-  if (Autopolling) StopAutopoll();
+  Link.StopAutopoll();
   SpeedButtonPoll->setChecked(false);
 }
 
@@ -51,7 +52,7 @@ void TFormEditProgram::ComboBoxSourceChange() {
     Beep();
     return;
   }
-  PollSource = source;
+  Link.ChoosePollSource(source);
   ComboboxNumber->addItems(PollNumberItems(source));
   ComboboxNumber->setCurrentIndex(-1);
   ComboboxNumber->clearEditText();
@@ -60,7 +61,7 @@ void TFormEditProgram::ComboBoxSourceChange() {
 void TFormEditProgram::ComboboxNumberChange() {
   const int number = ItemIndex(Items(ComboboxNumber), ComboboxNumber->currentText());
   if (number >= 0)
-    PollNumber = number;
+    Link.ChoosePollNumber(number);
   else
     Beep();
 }
@@ -84,21 +85,22 @@ bool TFormEditProgram::PollSelectionValid() {
 // One Poll call through the link session, its value shown and "OnLine" ticked; false when the
 // call raised an error.
 bool TFormEditProgram::PollOnce() {
-  const std::optional<int16_t> value =
-      Link.Poll(static_cast<int16_t>(PollSource), static_cast<int16_t>(PollNumber));
-  if (!value) return false;
-  EditResult->setText(QString::number(*value));
+  const std::optional<int16_t> value = Link.PollChosen();
+  if (value) ShowPolledValue(*value);
+  return value.has_value();
+}
+
+void TFormEditProgram::ShowPolledValue(int16_t value) {
+  EditResult->setText(QString::number(value));
   CheckBox3->setChecked(true);
-  return true;
 }
 
 void TFormEditProgram::ButtonPollOnceClick() {
-  if (Link.LinkBusy) {
+  if (!Link.HoldLink()) {
     LinkErrorDialog("already occupied");
     return;
   }
   SetBusyCursor(crHourGlass);
-  Link.HoldLink();
   TOnExit closing([this] {
     SetBusyCursor(crDefault);
     Link.ReleaseLink();
@@ -106,19 +108,18 @@ void TFormEditProgram::ButtonPollOnceClick() {
   EditResult->clear();
   if (!PollSelectionValid() || PollOnce()) return;
   LinkWarningBox("Communication problem");
-  Link.LinkBusy = false;
   CheckBox3->setChecked(false);
 }
 
 void TFormEditProgram::ButtonAutoPollClick() {
   SetBusyCursor(crHourGlass);
   TOnExit normal([this] { SetBusyCursor(crDefault); });
-  if (Autopolling) {
-    StopAutopoll();
+  if (Link.Autopolling()) {
+    Link.StopAutopoll();
     return;
   }
   if (!PollSelectionValid()) return;
-  if (Link.LinkBusy) {
+  if (Link.Busy()) {
     LinkErrorDialog("already occupied");
     return;
   }
@@ -126,34 +127,24 @@ void TFormEditProgram::ButtonAutoPollClick() {
     LinkErrorDialog("communication problem");
     return;
   }
-  Link.HoldLink();
+  if (!Link.StartAutopoll()) return;
   LabelAutopoll->show();
-  Autopolling = true;
   for (QWidget* locked : std::initializer_list<QWidget*>{ComboBoxSource, ComboboxNumber, ButtonPollOnce, EditTime})
     locked->setEnabled(false);
-  Timer3.start();
   ButtonAutoPoll->setText("Stop autopoll");
 }
 
-void TFormEditProgram::StopAutopoll() {
+void TFormEditProgram::ShowAutopollStopped() {
   LabelAutopoll->hide();
   for (QWidget* unlocked : std::initializer_list<QWidget*>{ComboBoxSource, ComboboxNumber, EditTime})
     unlocked->setEnabled(true);
-  Autopolling = false;
   ButtonAutoPoll->setText("Autopoll");
   ButtonPollOnce->setEnabled(true);
-  Timer3.stop();
-  Link.ReleaseLink();
 }
 
-void TFormEditProgram::Timer3Timer() {
-  if (!Autopolling || Link.PollRunning || Link.Calls.Busy()) return;  // dropped, not queued
-  if (PollOnce()) return;
-  Timer3.stop();
+void TFormEditProgram::ShowAutopollFailed() {
   LinkWarningBox("Communication problem");
-  StopAutopoll();
   CheckBox3->setChecked(false);
-  Link.LinkBusy = false;
 }
 
 void TFormEditProgram::RefuseBadField(QLineEdit* field, const QString& warning) {
@@ -167,8 +158,7 @@ void TFormEditProgram::EditTimeExit() {
     RefuseBadField(EditTime, "Time entry wrong");
     return;
   }
-  PollInterval = time;
-  Timer3.setInterval(time);
+  Link.SetPollInterval(time);
 }
 
 void TFormEditProgram::EditEntryExit() {
@@ -178,7 +168,7 @@ void TFormEditProgram::EditEntryExit() {
 
 void TFormEditProgram::ButtonSetVarClick() {
   if (!PollSelectionValid()) return;
-  if (PollSource != 0) {
+  if (Link.ChosenPollSource() != 0) {
     LinkWarningBox("No variable selected");
     if (ComboBoxSource->isEnabled()) ComboBoxSource->setFocus();
     return;
@@ -188,6 +178,6 @@ void TFormEditProgram::ButtonSetVarClick() {
   if (!TextToInteger(EditEntry->text(), entry))
     throw std::invalid_argument(("'" + EditEntry->text() + "' is not a valid integer value").toStdString());
   // Variable PollNumber, constant source (CON), the entry's low 16 bits.
-  if (!Link.SetVar(static_cast<int16_t>(PollNumber), static_cast<int16_t>(entry)))
+  if (!Link.SetVar(static_cast<int16_t>(Link.ChosenPollNumber()), static_cast<int16_t>(entry)))
     LinkWarningBox("Transmission did not work - Check the communication");
 }

@@ -105,6 +105,24 @@ class TstCli : public QObject {
     QCOMPARE(quiet.Out + quiet.Err, QString());
   }
 
+  // A program whose task and sub together need more loop counters than the brick has is refused
+  // by the program's own check before anything goes out, naming both.
+  void sendRefusesAProgramOverTheLoopCountersBeforeSending() {
+    QTemporaryDir folder;
+    TRcxSimProcess sim(folder);
+    QVERIFY(sim.Ready());
+    const QString program = WriteFile(folder, "p.klx",
+                                      "BeginOfSub(1)\r\n  Loop(CON,2)\r\n  Loop(CON,2)\r\n  Loop(CON,2)\r\n  Loop(CON,2)\r\n"
+                                      "    SumVar(0,CON,1)\r\n  Endloop()\r\n  Endloop()\r\n  Endloop()\r\n  Endloop()\r\n"
+                                      "EndOfSub()\r\nBeginOfTask(Main)\r\n  Loop(CON,1)\r\n    GoSub(1)\r\n  Endloop()\r\n"
+                                      "Endoftask()\r\n");
+    const TRun send = RunCli(folder, {"--tower", sim.Link, "send", program});
+    QCOMPARE(send.Exit, 4);
+    QVERIFY2(send.Err.contains("kelvaro-cli: Kelvaro's own loop-counter check") && send.Err.contains("Task 0") &&
+                 send.Err.contains("sub 1") && !send.Err.contains("record 1/") && !send.Err.contains("RCX refused"),
+             qPrintable(send.Err));
+  }
+
   // A brick whose batteries were out: alive says so, a send is refused at once, and firmware puts
   // an image back, after which the program goes through.
   void aBrickWithoutFirmwareIsToldAndGivenItsFirmware() {

@@ -112,13 +112,13 @@ class TstFirmwareDownload : public QObject {
             });
     QVERIFY(Session->TestLink().Passed);
     QCOMPARE(lines, QStringList({"RCX-Activated 1 ", "RCX-Activated 1 The RCX answers, but it has no firmware "}));
-    QCOMPARE(Session->FirmwareAdvice, MissingFirmwareAdvice(*Spirit));
+    QCOMPARE(Session->FirmwareAdvice(), MissingFirmwareAdvice(*Spirit));
 
     OnBrick([](TSimBrick& b) { b.Rcx.FirmwareInstalled = true; });
     lines.clear();
     QVERIFY(Session->TestLink().Passed);
     QCOMPARE(lines, QStringList({"RCX-Activated 1 ", "9300 mV 1 "}));
-    QCOMPARE(Session->FirmwareAdvice, QString());
+    QCOMPARE(Session->FirmwareAdvice(), QString());
   }
 
   void ProgramDownloadIsRefusedWithoutFirmware() {
@@ -176,7 +176,7 @@ class TstFirmwareDownload : public QObject {
     QVERIFY(said.contains("Block 3 of 3 sent"));
     QVERIFY(said.endsWith("Firmware downloaded: the RCX reports ROM 3.1, firmware 3.28.\n"));
     QCOMPARE(Spirit->ComPortNo(), int16_t(2));
-    QCOMPARE(Session->FirmwareAdvice, QString());
+    QCOMPARE(Session->FirmwareAdvice(), QString());
   }
 
   void FirmwareCommandWithoutTowerSaysWhy() {

@@ -1,9 +1,11 @@
 // The link session without any widget, on the scripted brick control: the result lines with the
 // reasons of every failed port, the ports dealt out once per test with the chosen device first,
-// "occupied", a control error, the send loop's progress and its stop after a transfer error,
-// holding the link as an autopoll does, the watchdog's re-arm, polling and SetVar, and the start
-// of a user action before each of them.
+// "occupied", a control error, the send's refusals, records, progress and closing steps and its
+// stop after a transfer error, holding the link as an autopoll does, the watchdog's re-arm, the
+// autopoll loop, the start-up link test, polling and SetVar, and the start of a user action
+// before each of them.
 #include <QFile>
+#include <functional>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,22 +75,22 @@ class TstLinkSession : public QObject {
                                 "+RCX-Activated", "+7800 mV"}));
     QCOMPARE(spirit.Calls.first(), QString("BeginUserAction()"));
     QCOMPARE(spirit.ComPortNo(), int16_t(4));
-    QVERIFY(!session.LinkBusy);
+    QVERIFY(!session.Busy());
   }
 
   void occupiedAndControlErrorsLeaveTheLinkFree() {
     TScriptedSpirit spirit;
     TLinkSession session(spirit);
-    session.LinkBusy = true;
+    QVERIFY(session.HoldLink());
     TLinkTestResult result = session.TestLink();
     QVERIFY(result.Occupied && !result.Passed);
     QVERIFY(spirit.Calls.isEmpty());
-    session.LinkBusy = false;
+    session.ReleaseLink();
     spirit.RaiseOn("PBAlive", "Tower not responding");
     result = session.TestLink();
     QVERIFY(!result.Passed && !result.Occupied);
     QCOMPARE(result.ControlError, QString("Tower not responding"));
-    QVERIFY(!session.LinkBusy);
+    QVERIFY(!session.Busy());
   }
 
   void portsAreDealtOncePerTestWithTheChosenDeviceFirst() {
@@ -135,19 +137,20 @@ class TstLinkSession : public QObject {
     QSignalSpy progress(&session, &TLinkSession::RecordSending);
     QSignalSpy downloaded(&session, &TLinkSession::DownloadedChanged);
     QSignalSpy failed(&session, &TLinkSession::TransferFailed);
-    session.BeginSend();
     const TCommandList program = Program({Record(28, {0}), Record(56), Record(28, {3}), Record(56), Record(30, {0})});
-    QCOMPARE(session.SendRecords(program), TSendEnd::Stopped);
+    const TSendResult sent = session.Send(program, {.TestLink = false});
+    QCOMPARE(sent.End, TSendEnd::Stopped);
     QCOMPARE(progress.size(), 4);  // StartTask is never sent
     for (int i = 0; i < 4; ++i) QCOMPARE(progress[i], QList<QVariant>({i, 5}));
     QCOMPARE(downloaded.size(), 3);
     QCOMPARE(downloaded[0][0].toBool(), true);
     QCOMPARE(downloaded[2][0].toBool(), false);
     QCOMPARE(failed.size(), 1);
-    QCOMPARE(failed[0], QList<QVariant>({int16_t(1), int16_t(3)}));
-    QVERIFY(session.StopSending && !session.LinkBusy);
-    QCOMPARE(session.DownloadsDone, 1);
-    QCOMPARE(session.DownloadsFailed, 1);
+    QCOMPARE(failed[0], QList<QVariant>({int16_t(1), int16_t(3), QString()}));
+    QVERIFY(!session.Busy() && session.RearmPending());
+    QCOMPARE(sent.DownloadsDone, 1);
+    QCOMPARE(sent.DownloadsFailed, 1);
+    QCOMPARE(sent.LastDownloadError, int16_t(1));
     QCOMPARE(spirit.SentCalls(), QStringList({"BeginUserAction()", "BeginOfTask(0)", "Endoftask()",
                                               "PlaySystemSound(2)", "BeginOfTask(3)", "Endoftask()"}));
   }
@@ -155,36 +158,126 @@ class TstLinkSession : public QObject {
   void aHeldLinkKeepsOthersOutAndTheWatchdogAsleep() {
     TScriptedSpirit spirit;
     TLinkSession session(spirit);
-    QCOMPARE(session.Timer1.interval(), 300000);
-    QCOMPARE(session.Timer2.interval(), 5000);
-    session.Timer1.start();
-    session.Timer2.start();
+    QCOMPARE(session.WatchdogInterval().count(), 300000);
+    QCOMPARE(session.RearmInterval().count(), 5000);
+    session.StartWatchdog();
+    session.ReleaseLink();  // a re-arm pending beside it
+    QVERIFY(session.WatchdogRunning() && session.RearmPending());
     QVERIFY(session.HoldLink());
-    QVERIFY(session.LinkBusy && !session.Timer1.isActive() && !session.Timer2.isActive());
+    QVERIFY(session.Busy() && !session.WatchdogRunning() && !session.RearmPending());
     QVERIFY(!session.HoldLink());
     QVERIFY(session.TestLink().Occupied);
     QVERIFY(session.Poll(0, 1).has_value());  // the holder polls
     session.ReleaseLink();
-    QVERIFY(!session.LinkBusy && session.Timer2.isActive() && !session.Timer1.isActive());
-    session.Rearm();
-    QVERIFY(session.Timer1.isActive() && !session.Timer2.isActive());
+    QVERIFY(!session.Busy() && session.RearmPending() && !session.WatchdogRunning());
+    session.Timer2Timer();
+    QVERIFY(session.WatchdogRunning() && !session.RearmPending());
   }
 
   void pollAndSetVarBeginAnActionAndFailHonestly() {
     TActionSpirit spirit;
     spirit.SetValue("Poll", 77);
     TLinkSession session(spirit);
-    bool runningMeanwhile = false;
-    spirit.When("Poll", [&] { runningMeanwhile = session.PollRunning; });
     QCOMPARE(session.Poll(0, 3), std::optional<int16_t>(77));
-    QVERIFY(runningMeanwhile && !session.PollRunning);
     QVERIFY(session.SetVar(4, -5));
     QCOMPARE(spirit.Calls, QStringList({"BeginUserAction()", "Poll(0,3)", "BeginUserAction()", "SetVar(4,2,-5)"}));
     spirit.RaiseOn("Poll", "Communication problem");
     spirit.RaiseOn("SetVar", "Not sent");
     QCOMPARE(session.Poll(0, 3), std::nullopt);
-    QVERIFY(!session.PollRunning);
     QVERIFY(!session.SetVar(4, 1));
+  }
+
+  // A tick that falls due while a poll runs is dropped, not queued; a failed poll ends the
+  // autopoll and gives the link back.
+  void theAutopollPollsTheChoiceDropsTicksInAPollAndEndsAtAnError() {
+    TScriptedSpirit spirit;
+    spirit.SetValue("Poll", 12);
+    TLinkSession session(spirit);
+    session.ChoosePollSource(1);
+    session.ChoosePollNumber(2);
+    session.SetPollInterval(3600000);  // ticks come from here only
+    QSignalSpy values(&session, &TLinkSession::AutopollValue);
+    QSignalSpy failed(&session, &TLinkSession::AutopollFailed);
+    QSignalSpy stopped(&session, &TLinkSession::AutopollStopped);
+    QVERIFY(session.StartAutopoll());
+    QVERIFY(session.Busy() && session.Autopolling() && !session.WatchdogRunning());
+    QVERIFY(!session.StartAutopoll());
+    spirit.When("Poll", [&] { session.Timer3Timer(); }, 1);
+    session.Timer3Timer();
+    QCOMPARE(spirit.CallsTo({"Poll"}), QStringList{"Poll(1,2)"});
+    QCOMPARE(values.size(), 1);
+    QCOMPARE(values[0][0].value<int16_t>(), int16_t(12));
+    spirit.RaiseOn("Poll", "Communication problem");
+    session.Timer3Timer();
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(stopped.size(), 1);
+    QVERIFY(!session.Autopolling() && !session.Busy() && session.RearmPending());
+    session.StopAutopoll();  // stopped already: nothing more
+    QCOMPARE(stopped.size(), 1);
+  }
+
+  // Its second trigger falling due inside the first one's test leaves that test alone.
+  void theStartupLinkTestRunsOnceAndNotInsideItself() {
+    TScriptedSpirit spirit;
+    TLinkSession session(spirit);
+    bool inner = true;
+    spirit.When("OpenPort", [&] { inner = session.StartupLinkTest(); }, 1);
+    QVERIFY(session.StartupLinkTestPending());
+    QVERIFY(session.StartupLinkTest());
+    QVERIFY(!inner);
+    QCOMPARE(spirit.CountOf("OpenPort"), 1);
+    QCOMPARE(spirit.CallsTo({"PBTxPower"}), QStringList{"PBTxPower(1)"});
+    QVERIFY(!session.StartupLinkTestPending());
+    QVERIFY(!session.StartupLinkTest());
+    QCOMPARE(spirit.CountOf("OpenPort"), 1);
+  }
+
+  // Every refusal in the order the user meets it; after the first, the closing steps run too.
+  void aSendIsRefusedInOrderAndClosesTheLinkOnEveryWayOut() {
+    const struct {
+      const char* name;
+      std::function<void(TScriptedSpirit&, TLinkSession&)> set;
+      TSendOptions options;
+      QString refusal;
+      bool closed;  // the closing steps ran: the re-arm pending
+    } cases[] = {
+        {"held", [](TScriptedSpirit&, TLinkSession& s) { s.HoldLink(); }, {}, "already occupied", false},
+        {"no tower", [](TScriptedSpirit& b, TLinkSession&) { b.NoTower(); }, {}, "RCX not online", true},
+        {"unchecked", [](TScriptedSpirit&, TLinkSession&) {}, {.Checked = false}, "First check and compile", true},
+    };
+    for (const auto& c : cases) {
+      TScriptedSpirit spirit;
+      TLinkSession session(spirit);
+      c.set(spirit, session);
+      QSignalSpy refused(&session, &TLinkSession::SendRefused);
+      const TSendResult sent = session.Send(Program({Record(1, {0})}), c.options);
+      QVERIFY2(sent.End == TSendEnd::Refused && sent.Refusal == c.refusal, c.name);
+      QVERIFY2(refused.size() == 1 && refused[0][0].toString() == c.refusal, c.name);
+      QVERIFY2(spirit.SentCalls().isEmpty(), c.name);
+      QVERIFY2(session.RearmPending() == c.closed, c.name);
+    }
+  }
+
+  // How far a send is goes out before the first record and after each, the blocks as the brick
+  // takes them, the time left once a record has gone.
+  void aSendReportsItsProgressToTheEnd() {
+    TScriptedSpirit spirit;
+    spirit.DownloadDoneOn("Endoftask", 0, 0, 1);
+    spirit.DownloadDoneOn("EndofSub", 0, 1, 1);
+    TLinkSession session(spirit);
+    connect(&spirit, &TSpirit::OnDownloadDone, &session, &TLinkSession::DownloadDone);
+    QList<TSendProgress> seen;
+    connect(&session, &TLinkSession::SendProgressed, this, [&seen](const TSendProgress& p) { seen << p; });
+    session.Send(Program({Record(28, {0}), Record(56), Record(33, {1}), Record(55), Record(30, {0})}));
+    QVERIFY(seen.size() >= 6);
+    QCOMPARE(seen.first().RecordsSent, 0);
+    // Before the task's close, its whole download is still to come.
+    QVERIFY(seen[1].RecordsSent == 1 && seen[1].TimeLeft >= 5 * std::chrono::milliseconds(40));
+    QCOMPARE(seen.last().RecordsSent, 5);
+    QCOMPARE(seen.last().Records, 5);
+    QCOMPARE(seen.last().BlocksSent, 2);
+    QCOMPARE(seen.last().Blocks, 2);
+    QCOMPARE(seen.last().TimeLeft, std::chrono::milliseconds(0));
   }
 };
 

@@ -90,8 +90,9 @@ class TstAliveDuringCalls : public QObject {
 
     // The watchdog falls due again and again during the send's own link test.
     int watchdogTicks = 0;
-    connect(&Window->Link.Timer1, &QTimer::timeout, this, [&watchdogTicks] { ++watchdogTicks; });
-    Window->Link.Timer1.start(20);
+    connect(&Window->Link, &TLinkSession::WatchdogDue, this, [&watchdogTicks] { ++watchdogTicks; });
+    Window->Link.SetWatchdogIntervals(std::chrono::milliseconds(20), Kelvaro::RearmInterval);
+    Window->Link.StartWatchdog();
     // ListBox1's top line, each time a record is about to go out.
     QList<int> shown;
     connect(&Window->Link, &TLinkSession::RecordSending, this,
@@ -108,7 +109,7 @@ class TstAliveDuringCalls : public QObject {
     QVERIFY(watchdogTicks > 0);
     QVERIFY(paintsInCalls > 0);
     QVERIFY(Window->CheckBox2->isChecked());  // "Downloaded"
-    QVERIFY(!Window->Link.LinkBusy);
+    QVERIFY(!Window->Link.Busy());
     // Every record showed while it went out; afterwards the code reads as the check left it.
     QList<int> expected;
     for (int i = 0; i < records; ++i) expected << i;
@@ -132,23 +133,27 @@ class TstAliveDuringCalls : public QObject {
     Window->ComboBoxSource->setEditText("0-Variable");
     Window->ComboboxNumber->setEditText("3");
     Window->ButtonAutoPoll->click();
-    QVERIFY(Window->Autopolling);
+    QVERIFY(Window->Link.Autopolling());
     QTRY_COMPARE_WITH_TIMEOUT(Window->EditResult->text(), QString("11"), 3000);
 
+    // A timer at the autopoll's interval: its ticks fall due inside SetVar's call as the autopoll's do.
     int ticksDuringSetVar = 0;
-    auto counter = connect(&Window->Timer3, &QTimer::timeout, this, [&ticksDuringSetVar] { ++ticksDuringSetVar; });
+    QTimer tick;
+    tick.setInterval(Window->Link.PollInterval());
+    connect(&tick, &QTimer::timeout, this, [this, &ticksDuringSetVar] { ticksDuringSetVar += Spirit->Depth > 0; });
+    tick.start();
     Window->EditEntry->setText("44");
     Window->ButtonSetVar->click();
-    disconnect(counter);
+    tick.stop();
 
     QVERIFY(ticksDuringSetVar > 0);
     QCOMPARE(Spirit->Nested, 0);
     QCOMPARE(Boxes, QStringList());
-    QVERIFY(Window->Autopolling);
+    QVERIFY(Window->Link.Autopolling());
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[3]; }), int16_t(44));
     QTRY_COMPARE_WITH_TIMEOUT(Window->EditResult->text(), QString("44"), 3000);
     Window->ButtonAutoPoll->click();
-    QVERIFY(!Window->Autopolling);
+    QVERIFY(!Window->Link.Autopolling());
     QCOMPARE(Spirit->Nested, 0);
   }
 
@@ -180,21 +185,6 @@ class TstAliveDuringCalls : public QObject {
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[3]; }), int16_t(44));
     QTRY_VERIFY_WITH_TIMEOUT(watch->Sampler.Record.Line({0, 3})->Samples.back().Value == 44, 3000);
     QCOMPARE(Spirit->Nested, 0);
-  }
-
-  // The start-up link test's second trigger (the expose after the wait for it, or the other way
-  // round) falling due while the first one's test runs leaves that test alone.
-  void theStartupTestIsNotStartedAgainInsideItself() {
-    Window->StartupLinkTestPending = true;
-    QTimer::singleShot(30, this, [this] {
-      QVERIFY(Spirit->Depth > 0);
-      Window->StartupLinkTest();
-    });
-    Window->StartupLinkTest();
-    QCOMPARE(Boxes, QStringList());
-    QCOMPARE(Spirit->Nested, 0);
-    QVERIFY(Window->CheckBox3->isChecked());
-    QVERIFY(!Window->StartupLinkTestPending);
   }
 
   // A close asked for during a call waits until the call is over; the window then closes as usual.

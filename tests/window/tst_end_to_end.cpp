@@ -85,7 +85,7 @@ class TstEndToEnd : public QObject {
   // "Se&nd" from the menu, so that an error of the brick control reaches the general report.
   void Send() {
     Window->Download1->trigger();
-    QVERIFY(!Window->Link.LinkBusy);
+    QVERIFY(!Window->Link.Busy());
     QVERIFY(!QApplication::activeModalWidget());
   }
 
@@ -152,7 +152,7 @@ class TstEndToEnd : public QObject {
     Window->ButtonSetVar->click();
     QCOMPARE(Boxes, QStringList());
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[3]; }), int16_t(55));
-    QVERIFY(!Window->Link.LinkBusy);
+    QVERIFY(!Window->Link.Busy());
   }
 
   void SentProgramRunsOnTheBrick() {
@@ -178,7 +178,7 @@ class TstEndToEnd : public QObject {
     Window->Download1Click();
     QCOMPARE(Boxes, QStringList());
     QVERIFY(Window->CheckBox2->isChecked());  // "Downloaded"
-    QVERIFY(!Window->Link.LinkBusy);
+    QVERIFY(!Window->Link.Busy());
     QTRY_VERIFY_WITH_TIMEOUT(OnBrick([](TSimBrick& b) { return b.Rcx.Outputs[2] & 0x80; }), 3000);
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[4]; }), int16_t(6));
     QCOMPARE(SoundsPlayed(3), 1);  // the sub, from the first pass (4 > 3 is false only at 2)
@@ -188,7 +188,8 @@ class TstEndToEnd : public QObject {
   }
 
   // A program whose loops, counted across a sub call, need more counters than the brick has is
-  // refused before any of it is sent, and the box names the task and the sub.
+  // refused before any of it is sent, the sub that comes first included, and the box names the
+  // task and the sub.
   void AProgramNeedingTooManyLoopCountersIsRefusedWithTheReason() {
     Window->Memo1->setPlainText(
         "BeginOfSub(1)\n"
@@ -203,10 +204,12 @@ class TstEndToEnd : public QObject {
     QVERIFY(Window->CheckBox1->isChecked());
     Send();
     QCOMPARE(Boxes.size(), 1);
-    QVERIFY2(Boxes[0].startsWith("error: An error occured while transmitting task "), qPrintable(Boxes[0]));
+    // Kelvaro's own check, not the brick's refusal, and nothing of the program on the brick.
+    QVERIFY2(Boxes[0].startsWith("error: Kelvaro's own loop-counter check"), qPrintable(Boxes[0]));
     QVERIFY2(Boxes[0].contains("Task 0") && Boxes[0].contains("sub 1") && Boxes[0].contains("loop counters"),
              qPrintable(Boxes[0]));
     QVERIFY(!Window->CheckBox2->isChecked());
+    QVERIFY(OnBrick([](TSimBrick& b) { return !b.Rcx.Sub(b.Rcx.Program, 1) && !b.Rcx.Task(b.Rcx.Program, 0); }));
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[0]; }), int16_t(0));
   }
 
@@ -267,7 +270,7 @@ class TstEndToEnd : public QObject {
     Window->SpeedButtonInit->click();
     QCOMPARE(LinkLines(*Window), lines);
     QCOMPARE(Window->CheckBox3->isChecked(), lines == AllPassed);  // "OnLine"
-    QVERIFY(!Window->Link.LinkBusy);
+    QVERIFY(!Window->Link.Busy());
     QCOMPARE(Boxes, QStringList());
 
     Send();
@@ -305,10 +308,10 @@ class TstEndToEnd : public QObject {
     QSet<QString> seen;
     connect(Window->EditResult, &QLineEdit::textChanged, this, [&seen](const QString& text) { seen << text; });
     Window->ButtonAutoPollClick();
-    QVERIFY(Window->Autopolling);
+    QVERIFY(Window->Link.Autopolling());
     QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 3, 5000);
     Window->ButtonAutoPollClick();
-    QVERIFY(!Window->Autopolling);
+    QVERIFY(!Window->Link.Autopolling());
     QCOMPARE(Boxes, QStringList());
   }
 };

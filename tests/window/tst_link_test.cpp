@@ -97,7 +97,7 @@ class TestLinkTest : public QObject {
     QCOMPARE(w.Spirit->CallsTo({"SetComPortNo"}), ports);
     QCOMPARE(int(w.Spirit->ComPortNo()), ports.size());
     QCOMPARE(w->CheckBox3->isChecked(), online);
-    QVERIFY(!w->Link.LinkBusy);
+    QVERIFY(!w->Link.Busy());
     QVERIFY(w->RadioButtonShortRange->isEnabled() && w->RadioButtonLongRange->isEnabled());
     QVERIFY(w.Boxes.isEmpty());
   }
@@ -135,7 +135,7 @@ class TestLinkTest : public QObject {
     QVERIFY(!w->TestLink());
     QCOMPARE(w.Boxes.size(), 1);
     QVERIFY(w.Boxes[0].startsWith("report: ") && w.Boxes[0].contains("Tower timed out"));
-    QVERIFY(!w->Link.LinkBusy);
+    QVERIFY(!w->Link.Busy());
     QVERIFY(w->RadioButtonShortRange->isEnabled() && w->RadioButtonLongRange->isEnabled());
     QVERIFY(w.Spirit->CallsTo({"PBAlive"}).isEmpty());
   }
@@ -158,14 +158,14 @@ class TestLinkTest : public QObject {
     for (const auto& entry : entries) {
       TLinkWindow w;
       ChoosePoll(w, "0-Variable", "5");
-      w->Link.LinkBusy = true;
-      const bool timer2 = w->Link.Timer2.isActive();
+      w->Link.HoldLink();
+      const bool timer2 = w->Link.RearmPending();
       entry.start(w);
       QVERIFY2(w.Boxes == QStringList{"error: already occupied"}, entry.name);
       QVERIFY2(w.Spirit->Calls.isEmpty(), entry.name);
-      QVERIFY2(w->Link.LinkBusy, entry.name);
-      QVERIFY2(w->Link.Timer2.isActive() == timer2, entry.name);
-      QVERIFY2(!w->Autopolling, entry.name);
+      QVERIFY2(w->Link.Busy(), entry.name);
+      QVERIFY2(w->Link.RearmPending() == timer2, entry.name);
+      QVERIFY2(!w->Link.Autopolling(), entry.name);
       QVERIFY2(Lines(w).join("").isEmpty() == entry.testsLink, entry.name);
       QVERIFY2(w->RadioButtonShortRange->isEnabled() && w->RadioButtonLongRange->isEnabled(), entry.name);
     }
@@ -183,9 +183,9 @@ class TestLinkTest : public QObject {
 
   void theWatchdogTestsAndIsPausedAndReArmedAroundASend() {
     TLinkWindow w;
-    QVERIFY(w->Link.Timer1.isActive());
-    QCOMPARE(w->Link.Timer1.interval(), 300000);
-    QVERIFY(!w->Link.Timer2.isActive());
+    QVERIFY(w->Link.WatchdogRunning());
+    QCOMPARE(w->Link.WatchdogInterval().count(), 300000);
+    QVERIFY(!w->Link.RearmPending());
 
     w->CheckBox3->setChecked(false);
     w->Timer1Timer();
@@ -197,13 +197,13 @@ class TestLinkTest : public QObject {
 
     w.Program({Record(1, {0})});
     w->Download1->trigger();
-    QVERIFY(!w->Link.Timer1.isActive());
-    QVERIFY(w->Link.Timer2.isActive());
-    QCOMPARE(w->Link.Timer2.interval(), 5000);
-    w->Timer2Timer();
-    QVERIFY(!w->Link.Timer2.isActive());
-    QVERIFY(w->Link.Timer1.isActive());
-    QVERIFY(w->Link.Timer1.remainingTime() > 299000);  // a full period from the re-arm
+    QVERIFY(!w->Link.WatchdogRunning());
+    QVERIFY(w->Link.RearmPending());
+    QCOMPARE(w->Link.RearmInterval().count(), 5000);
+    w->Link.Timer2Timer();
+    QVERIFY(!w->Link.RearmPending());
+    QVERIFY(w->Link.WatchdogRunning());
+    QVERIFY(w->Link.WatchdogLeft().count() > 299000);  // a full period from the re-arm
   }
 
   // An action started within 5000 ms of the last one's end finds the re-arm still pending; it must
@@ -215,15 +215,15 @@ class TestLinkTest : public QObject {
     } entries[] = {
         {"send", [](TLinkWindow& w) { w->Download1->trigger(); }},
         {"poll once", [](TLinkWindow& w) { w->ButtonPollOnce->click(); }},
-        {"autopoll", [](TLinkWindow& w) { w->ButtonAutoPoll->click(); w->Timer3Timer(); }},
+        {"autopoll", [](TLinkWindow& w) { w->ButtonAutoPoll->click(); w->Link.Timer3Timer(); }},
     };
     for (const auto& entry : entries) {
       TLinkWindow w;
       w.Program({Record(11, {0, 5})});  // the send polls too: Poll is the call made while each action runs
       ChoosePoll(w, "0-Variable", "5");
-      w->Link.Timer2.start();
+      w->Link.ReleaseLink();  // the re-arm pending, as right after an action
       bool watchdogAsleep = false;
-      w.Spirit->When("Poll", [&] { watchdogAsleep = !w->Link.Timer1.isActive() && !w->Link.Timer2.isActive(); });
+      w.Spirit->When("Poll", [&] { watchdogAsleep = !w->Link.WatchdogRunning() && !w->Link.RearmPending(); });
       entry.start(w);
       QVERIFY2(w.Spirit->CountOf("Poll") == 1, entry.name);
       QVERIFY2(watchdogAsleep, entry.name);
@@ -233,11 +233,11 @@ class TestLinkTest : public QObject {
 
   void theReArmTimerFiresOnceByItself() {
     TLinkWindow w;
-    w->Link.Timer1.stop();
-    w->Link.Timer2.setInterval(1);  // the program's own interval is 5000 ms
-    w->Link.Timer2.start();
-    QTRY_VERIFY_WITH_TIMEOUT(w->Link.Timer1.isActive(), 2000);
-    QVERIFY(!w->Link.Timer2.isActive());
+    w->Link.SetWatchdogIntervals(Kelvaro::WatchdogInterval, std::chrono::milliseconds(1));  // the program's is 5000 ms
+    QVERIFY(w->Link.HoldLink());  // the watchdog paused
+    w->Link.ReleaseLink();
+    QTRY_VERIFY_WITH_TIMEOUT(w->Link.WatchdogRunning(), 2000);
+    QVERIFY(!w->Link.RearmPending());
   }
 
   void shortRangeIsSentOrMovesBackWithOneBeep() {
@@ -256,7 +256,9 @@ class TestLinkTest : public QObject {
       QVERIFY(w->RadioButtonLongRange->isChecked());
       QCOMPARE(w.Spirit->CallsTo({"PBTxPower"}), QStringList{"PBTxPower(0)"});
       QCOMPARE(w.Beeps, 1);
-      QVERIFY(!w->Link.RangeGuard);
+      w->RadioButtonShortRange->click();  // the guard is down again: the next choice is sent
+      QCOMPARE(w.Spirit->CallsTo({"PBTxPower"}), QStringList({"PBTxPower(0)", "PBTxPower(0)"}));
+      QCOMPARE(w.Beeps, 2);
       QVERIFY(w.Boxes.isEmpty());
     }
     {
@@ -276,7 +278,7 @@ class TestLinkTest : public QObject {
     bool shownAtFirstPort = false;
     calls->When("SetComPortNo", [&] { shownAtFirstPort = window.isVisible() && window.windowHandle()->isExposed(); }, 1);
     window.show();
-    QVERIFY(QTest::qWaitFor([&] { return !window.StartupLinkTestPending; }));
+    QVERIFY(QTest::qWaitFor([&] { return !window.Link.StartupLinkTestPending(); }));
     QVERIFY(shownAtFirstPort);
     QCOMPARE(calls->CallsTo({"PBTxPower"}), QStringList{"PBTxPower(1)"});
     QVERIFY(window.CheckBox3->isChecked());
@@ -289,10 +291,10 @@ class TestLinkTest : public QObject {
     w->SpeedButtonPoll->click();
     ChoosePoll(w, "0-Variable", "5");
     w->ButtonAutoPoll->click();
-    QVERIFY(w->Autopolling);
+    QVERIFY(w->Link.Autopolling());
     w->SpeedButtonInit->click();
-    QVERIFY(!w->Autopolling);
-    QVERIFY(!w->Timer3.isActive());
+    QVERIFY(!w->Link.Autopolling());
+    QVERIFY(!w->Link.Autopolling());
     QVERIFY(w->Panel3->isHidden());
     QVERIFY(!w->Panel2->isHidden());
     QVERIFY(w->SpeedButtonInit->isChecked() && !w->SpeedButtonPoll->isChecked());

@@ -3,6 +3,8 @@
 // steps on every way out.
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "tests/window/link_window.h"
@@ -14,9 +16,9 @@ class TestSending : public QObject {
  private:
   // The state every way out of a send leaves: cursor back, watchdog re-arming, link free.
   static void VerifyClosed(TLinkWindow& w) {
-    QVERIFY(!w->Link.LinkBusy);
-    QVERIFY(w->Link.Timer2.isActive());
-    QCOMPARE(w->Link.Timer2.interval(), 5000);
+    QVERIFY(!w->Link.Busy());
+    QVERIFY(w->Link.RearmPending());
+    QCOMPARE(w->Link.RearmInterval().count(), 5000);
     QVERIFY(!IsBusyCursor(w->cursor()));
   }
 
@@ -30,7 +32,7 @@ class TestSending : public QObject {
              QStringList({"BeginOfTask(0)", "SetFwd(10)", "SetPower(012,2,5)", "Endoftask()", "StartTask(0)"}));
     QVERIFY(w.Spirit->Calls.first().startsWith("SetComPortNo"));  // the link test comes first
     QVERIFY(w->CheckBox3->isChecked());
-    QVERIFY(!w->Link.Timer1.isActive());
+    QVERIFY(!w->Link.WatchdogRunning());
     QVERIFY(w.Boxes.isEmpty());
     VerifyClosed(w);
   }
@@ -52,7 +54,7 @@ class TestSending : public QObject {
       w->Download1->trigger();
       QCOMPARE(w.Boxes, QStringList{"error: RCX not online"});
       QVERIFY(w.Spirit->SentCalls().isEmpty());
-      QVERIFY(w->Link.Timer1.isActive());  // refused before the watchdog is paused
+      QVERIFY(w->Link.WatchdogRunning());  // refused before the watchdog is paused
       VerifyClosed(w);
     }
     {
@@ -63,7 +65,7 @@ class TestSending : public QObject {
       QCOMPARE(w.Boxes, QStringList{"error: First check and compile"});
       QVERIFY(w.Spirit->SentCalls().isEmpty());
       QVERIFY(!w->CheckBox3->isChecked());
-      QVERIFY(!w->Link.Timer1.isActive());
+      QVERIFY(!w->Link.WatchdogRunning());
       VerifyClosed(w);
     }
   }
@@ -76,7 +78,8 @@ class TestSending : public QObject {
     QCOMPARE(w.Boxes, QStringList{"error: An error occured while transmitting task 3"});
     QCOMPARE(w.Beeps, 1);
     QVERIFY(!w->CheckBox2->isChecked());
-    QVERIFY(w->Link.StopSending);
+    emit w.Spirit->OnDownloadDone(0, 4);  // a late report of the stopped send ticks nothing
+    QVERIFY(!w->CheckBox2->isChecked());
     VerifyClosed(w);
   }
 
@@ -119,14 +122,35 @@ class TestSending : public QObject {
     w->Download1->trigger();
     w.Boxes.clear();
     w.Spirit->Calls.clear();
-    w->Link.LinkBusy = true;
+    w->Link.HoldLink();
     w->CheckBox2->setChecked(true);
     emit w.Spirit->OnDownloadDone(0, 1);
     QVERIFY(!w->CheckBox2->isChecked());
-    QVERIFY(!w->Link.LinkBusy);
+    QVERIFY(!w->Link.Busy());
     QVERIFY(w.Spirit->Calls.isEmpty());
     QVERIFY(w.Boxes.isEmpty());
     QCOMPARE(w.Beeps, 1);
+  }
+
+  // The strip under the editors says how far the send is, records and blocks of all and the
+  // time left, for the whole send, and goes once it ends.
+  void theStripUnderTheEditorsShowsHowFarTheSendIs() {
+    TLinkWindow w([](TScriptedSpirit& s) { s.DownloadDoneOn("Endoftask", 0, 0, 1); });
+    w.Program({Record(28, {0}), Record(1, {0}), Record(56), Record(30, {0})});
+    QLabel* strip = w->LabelSendProgress;
+    QStringList seen;
+    auto look = [&] { seen << (strip->isVisible() ? strip->text().section(", about", 0, 0) : QString("(none)")); };
+    for (const char* call : {"BeginOfTask", "On", "Endoftask", "StartTask"}) w.Spirit->When(call, look);
+    QVERIFY(!strip->isVisible());
+    w->Download1->trigger();
+    // The brick reports the block inside Endoftask's call, before the strip is looked at there.
+    QCOMPARE(seen, QStringList({"Sending: 0 of 4 records, 0 of 1 blocks", "Sending: 1 of 4 records, 0 of 1 blocks",
+                                "Sending: 2 of 4 records, 1 of 1 blocks", "Sending: 3 of 4 records, 1 of 1 blocks"}));
+    QVERIFY(!strip->isVisible());
+    // Where the user looks: below the editors, inside the window.
+    QVERIFY(strip->geometry().top() >= w->Memo1->geometry().bottom());
+    QVERIFY(w->centralWidget()->rect().contains(strip->geometry()));
+    QVERIFY(w.Boxes.isEmpty());
   }
 
   // The error box opens inside a call of the send; a send started from it runs whole, and the

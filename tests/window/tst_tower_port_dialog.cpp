@@ -181,10 +181,10 @@ class TstTowerPortDialog : public QObject {
     consoleOnly.SetConsoles("ttyS7");
     QVERIFY(consoleOnly.AddTty("ttyS7", 4, 71, "4"));
     SetSystemRoots(consoleOnly.Roots());
-    TFormEditProgram window(nullptr, nullptr, QString());
+    TFormEditProgram window(TBrickLink::Tower(QString()));
     window.Beep = [] {};
     window.show();
-    QVERIFY(QTest::qWaitFor([&] { return !window.StartupLinkTestPending; }));
+    QVERIFY(QTest::qWaitFor([&] { return !window.Link.StartupLinkTestPending(); }));
     QVERIFY(!window.CheckBox3->isChecked());
     QCOMPARE(window.LabelCom->text(), QString("Port Com not ready"));
 

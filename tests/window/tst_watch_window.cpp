@@ -101,7 +101,7 @@ class TstWatchWindow : public QObject {
     QTest::keyClicks(Window->Memo1, "PlaySystemSound(1)");
     Window->Check1Click();
     QVERIFY(Window->CheckBox1->isChecked());
-    QVERIFY(!Window->Link.LinkBusy);
+    QVERIFY(!Window->Link.Busy());
     // Opening it again shows the same window with its ticks.
     QCOMPARE(OpenWatch(), watch);
     QCOMPARE(watch->TickedSources(), (std::vector<TWatchSource>{Variable0, Sensor1}));
@@ -115,8 +115,8 @@ class TstWatchWindow : public QObject {
     TWatchWindow* watch = Watch({Sensor1, Variable0});
     QVERIFY(watch->Watching());
     QTRY_VERIFY_WITH_TIMEOUT(Arrived(*watch, Sensor1) >= 3 && Arrived(*watch, Variable0) >= 3, 5000);
-    QVERIFY(Window->Link.LinkBusy);
-    QVERIFY(!Window->Link.Timer1.isActive() && !Window->Link.Timer2.isActive());
+    QVERIFY(Window->Link.Busy());
+    QVERIFY(!Window->Link.WatchdogRunning() && !Window->Link.RearmPending());
     QCOMPARE(watch->ButtonWatch->text(), QString("Pause"));
     QCOMPARE(watch->LabelStatus->text(), QString("Watching 2 values every 250 ms."));
     const std::vector<TChartLine>& lines = watch->ChartLive->Lines();
@@ -129,25 +129,25 @@ class TstWatchWindow : public QObject {
     Window->ButtonPollOnceClick();
     Window->SpeedButtonInitClick();
     QCOMPARE(Boxes, QStringList({"error: already occupied", "error: already occupied", "error: already occupied"}));
-    QVERIFY(watch->Watching() && Window->Link.LinkBusy);
+    QVERIFY(watch->Watching() && Window->Link.Busy());
 
     watch->ButtonWatch->click();  // "Pause"
     QVERIFY(!watch->Watching());
-    QVERIFY(!Window->Link.LinkBusy);
-    QVERIFY(Window->Link.Timer2.isActive());  // the watchdog re-arms
+    QVERIFY(!Window->Link.Busy());
+    QVERIFY(Window->Link.RearmPending());  // the watchdog re-arms
     QCOMPARE(watch->ButtonWatch->text(), QString("Resume"));
     const size_t paused = Arrived(*watch, Sensor1);
     QTest::qWait(600);
     QCOMPARE(Arrived(*watch, Sensor1), paused);
 
     watch->ButtonWatch->click();  // "Resume"
-    QVERIFY(Window->Link.LinkBusy);
+    QVERIFY(Window->Link.Busy());
     QTRY_VERIFY_WITH_TIMEOUT(Arrived(*watch, Sensor1) >= paused + 2, 5000);
     QCOMPARE(watch->ChartLive->Lines()[1].Strokes.size(), size_t(2));  // the pause breaks the line
     watch->close();
     QVERIFY(!watch->Watching());
-    QVERIFY(!Window->Link.LinkBusy);
-    QVERIFY(Window->Link.Timer2.isActive());
+    QVERIFY(!Window->Link.Busy());
+    QVERIFY(Window->Link.RearmPending());
   }
 
   void ClosingTheMainWindowStopsTheWatchFirst() {
@@ -155,7 +155,7 @@ class TstWatchWindow : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Arrived(*watch, Variable0) >= 1, 5000);
     QVERIFY(Window->close());
     QVERIFY(!watch->Watching() && !watch->isVisible());
-    QVERIFY(!Window->Link.LinkBusy);
+    QVERIFY(!Window->Link.Busy());
     QCOMPARE(Boxes, QStringList());
   }
 
@@ -170,13 +170,13 @@ class TstWatchWindow : public QObject {
       clicked = true;
       watch->ButtonWatch->click();  // "Pause"
       watch->ButtonWatch->click();  // "Resume" is not taken while the poll is under way
-      linkHeldInside = Window->Link.LinkBusy;
+      linkHeldInside = Window->Link.Busy();
     };
     QTRY_VERIFY_WITH_TIMEOUT(clicked, 5000);
     Window->Spirit1->WhileWaiting = nullptr;
     QVERIFY(linkHeldInside);
     QVERIFY(!watch->Watching());
-    QVERIFY(!Window->Link.LinkBusy);
+    QVERIFY(!Window->Link.Busy());
     QCOMPARE(watch->ButtonWatch->text(), QString("Resume"));
     const size_t taken = Arrived(*watch, Sensor1) + Arrived(*watch, Variable0);
     QTest::qWait(500);
@@ -214,10 +214,10 @@ class TstWatchWindow : public QObject {
     QVERIFY(progress.contains("Watching 1 value every 250 ms. Reading the datalog: 150 of 180 entries."));
     QCOMPARE(watch->Datalog.size(), size_t(kEntries));
     QCOMPARE(watch->Datalog.back().Value, int16_t((kEntries - 1) * 3));
-    QVERIFY(watch->Watching() && Window->Link.LinkBusy);
+    QVERIFY(watch->Watching() && Window->Link.Busy());
     QTRY_VERIFY_WITH_TIMEOUT(Arrived(*watch, Sensor1) >= before + 2, 5000);
     watch->ButtonWatch->click();
-    QVERIFY(!Window->Link.LinkBusy);
+    QVERIFY(!Window->Link.Busy());
   }
 
   // Paced at 2400 baud with the brick's turnaround: the shortest interval shown, the interval
@@ -255,16 +255,16 @@ class TstWatchWindow : public QObject {
     Window->ComboBoxSource->setEditText("9-Sensor Value");
     Window->ComboboxNumber->setEditText("sensor_1");
     Window->ButtonAutoPollClick();
-    QVERIFY(Window->Autopolling && Window->Link.LinkBusy);
+    QVERIFY(Window->Link.Autopolling() && Window->Link.Busy());
     TWatchWindow* watch = Watch({Sensor1});
     QVERIFY(!watch->Watching());
     QCOMPARE(watch->LabelStatus->text(), QString("already occupied"));
     watch->ButtonUpload->click();
     QCOMPARE(watch->LabelStatus->text(), QString("already occupied"));
     Window->ButtonAutoPollClick();  // stop
-    QVERIFY(!Window->Link.LinkBusy);
+    QVERIFY(!Window->Link.Busy());
     watch->ButtonWatch->click();
-    QVERIFY(watch->Watching() && Window->Link.LinkBusy);
+    QVERIFY(watch->Watching() && Window->Link.Busy());
     QCOMPARE(Boxes, QStringList());
   }
 
@@ -281,7 +281,7 @@ class TstWatchWindow : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Arrived(*watch, Sensor1) >= before + 2, 8000);
     QCOMPARE(watch->LabelStatus->text(), QString("Watching 1 value every 250 ms."));
     QCOMPARE(watch->ChartLive->Lines()[0].Strokes.size(), size_t(2));  // the gap between two runs
-    QVERIFY(Window->Link.LinkBusy);
+    QVERIFY(Window->Link.Busy());
     QCOMPARE(Boxes, QStringList());
   }
 
@@ -297,7 +297,7 @@ class TstWatchWindow : public QObject {
     });
     TWatchWindow* watch = OpenWatch();
     watch->ButtonUpload->click();
-    QVERIFY(Window->Link.LinkBusy);  // held for the upload
+    QVERIFY(Window->Link.Busy());  // held for the upload
     QTRY_COMPARE_WITH_TIMEOUT(watch->LabelStatus->text(), QString("Datalog: 3 entries."), 5000);
     QCOMPARE(watch->Tabs->currentWidget(), watch->ChartDatalog);
     const std::vector<TChartLine>& lines = watch->ChartDatalog->Lines();
@@ -305,7 +305,7 @@ class TstWatchWindow : public QObject {
     QCOMPARE(lines[0].Name, QString("Variable 1"));
     QCOMPARE(lines[0].Strokes, (std::vector<std::vector<QPointF>>{{{1, 5}, {2, 9}}}));
     QCOMPARE(lines[1].Name + " " + lines[1].Current, QString("Sensor 3 value 300"));
-    QVERIFY(!Window->Link.LinkBusy);  // held for the upload only
+    QVERIFY(!Window->Link.Busy());  // held for the upload only
 
     QTemporaryDir dir;
     const QString path = dir.filePath("datalog.csv");

@@ -1,0 +1,85 @@
+#include "link/program_loops.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "compiler/loop_counters.h"
+
+namespace {
+
+// The command numbers that open and close blocks and loops, choose a slot and call a sub.
+enum : int32_t { kLoop = 21, kBeginOfTask = 28, kBeginOfSub = 33, kGosub = 35, kSelectPrgm = 44,
+                 kEndloop = 52, kEndofSub = 55, kEndoftask = 56 };
+
+struct TSlotBlock {
+  int Slot = -1;  // the program slot chosen before it, -1 for the brick's own
+  TCompiledBlock Block;
+};
+
+// A block's loops and calls as the compiler counts them while the block's records go out.
+class TBlockCounter {
+ public:
+  void Add(const TCommandRecord& record, std::vector<TSlotBlock>& blocks) {
+    const int32_t number = record.Params[0];
+    switch (record.Command) {
+      case kSelectPrgm: Slot = number; break;
+      case kBeginOfTask: Begin(TBlockKind::Task, number); break;
+      case kBeginOfSub: Begin(TBlockKind::Sub, number); break;
+      case kLoop: if (Open) Open->Block.Counters = std::max(Open->Block.Counters, ++InUse); break;
+      case kEndloop: if (InUse > 0) --InUse; break;
+      case kGosub: Call(number); break;
+      case kEndoftask:
+      case kEndofSub: if (Open) blocks.push_back(*std::exchange(Open, std::nullopt)); break;
+      default: break;
+    }
+  }
+
+ private:
+  void Begin(TBlockKind kind, int number) {
+    Open = TSlotBlock{Slot, TCompiledBlock(kind, number)};
+    InUse = 0;
+  }
+  void Call(int sub) {
+    if (Open && sub >= 0 && sub < TLoopCounters::kSubs) Open->Block.Calls[sub] = std::max(Open->Block.Calls[sub], InUse);
+  }
+  std::optional<TSlotBlock> Open;
+  int Slot = -1;
+  int InUse = 0;
+};
+
+std::vector<TSlotBlock> ProgramBlocks(const TCommandList& program) {
+  std::vector<TSlotBlock> blocks;
+  TBlockCounter counter;
+  const int count = std::clamp(program.CommandCount, 0, MaxCommandRecords);
+  for (int i = 0; i < count; ++i) counter.Add(program.CommandList[i], blocks);
+  return blocks;
+}
+
+// The rule of the driver's own guard, asked for the pair as if the sub were on the brick already.
+std::string PairClash(const TSlotBlock& task, const TSlotBlock& sub) {
+  if (task.Slot != sub.Slot) return {};
+  TLoopCounters brick;
+  brick.Downloaded(sub.Block);
+  return brick.Clash(task.Block);
+}
+
+}  // namespace
+
+QString ProgramLoopClash(const TCommandList& program) {
+  const std::vector<TSlotBlock> blocks = ProgramBlocks(program);
+  for (const TSlotBlock& task : blocks) {
+    if (task.Block.Kind != TBlockKind::Task) continue;
+    for (const TSlotBlock& sub : blocks) {
+      if (sub.Block.Kind != TBlockKind::Sub) continue;
+      const std::string clash = PairClash(task, sub);
+      if (clash.empty()) continue;
+      return QStringLiteral("Kelvaro's own loop-counter check, before sending: %1 Task %2 and sub %3 were not sent, "
+                            "nor anything else of the program: the RCX keeps what it had.")
+          .arg(QString::fromStdString(clash))
+          .arg(task.Block.Number)
+          .arg(sub.Block.Number);
+    }
+  }
+  return {};
+}

@@ -1,0 +1,136 @@
+// A send decides the whole program before any of it goes out: a program whose task and sub
+// together need more loop counters than the brick has changes nothing on the simulated brick,
+// whichever of the two comes first, and the refusal says that it is the program's own check and
+// names both parts.
+#include <QTest>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "link/link_session.h"
+#include "link/tower_spirit.h"
+#include "sim/pty_brick.h"
+
+namespace {
+
+enum : int32_t { kLoop = 21, kSumVar = 13, kBeginOfTask = 28, kBeginOfSub = 33, kGosub = 35, kEndloop = 52,
+                 kEndofSub = 55, kEndoftask = 56 };
+constexpr int32_t CON = 2;
+
+TCommandRecord Record(int32_t command, std::array<int32_t, 5> params = {-1, -1, -1, -1, -1}) {
+  TCommandRecord record;
+  record.Command = command;
+  record.Params = params;
+  return record;
+}
+
+void Add(TCommandList& program, const TCommandRecord& record) { program.CommandList[program.CommandCount++] = record; }
+
+// Sub 1: SumVar(0, CON, 1) inside its loops.
+void AddSub(TCommandList& program, int loops) {
+  Add(program, Record(kBeginOfSub, {1}));
+  for (int i = 0; i < loops; ++i) Add(program, Record(kLoop, {CON, 2}));
+  Add(program, Record(kSumVar, {0, CON, 1}));
+  for (int i = 0; i < loops; ++i) Add(program, Record(kEndloop));
+  Add(program, Record(kEndofSub));
+}
+
+// Task 0: Gosub(1) inside its loops.
+void AddTask(TCommandList& program, int loops) {
+  Add(program, Record(kBeginOfTask, {0}));
+  for (int i = 0; i < loops; ++i) Add(program, Record(kLoop, {CON, 2}));
+  Add(program, Record(kGosub, {1}));
+  for (int i = 0; i < loops; ++i) Add(program, Record(kEndloop));
+  Add(program, Record(kEndoftask));
+}
+
+TCommandList Program(int taskLoops, int subLoops, bool subFirst) {
+  TCommandList program;
+  if (subFirst) AddSub(program, subLoops);
+  AddTask(program, taskLoops);
+  if (!subFirst) AddSub(program, subLoops);
+  return program;
+}
+
+// What the brick keeps of programs: every task and sub of every slot.
+using TMemory = std::vector<std::optional<TBytes>>;
+
+}  // namespace
+
+class TstWholeProgramSend : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TPtyBrick> Brick;
+  std::unique_ptr<TTowerSpirit> Spirit;
+  std::unique_ptr<TLinkSession> Session;
+
+  TMemory Memory() {
+    return Brick->WithBrick([](TSimBrick& b) {
+      TMemory memory;
+      for (int slot = 0; slot < TSimRcx::kSlots; ++slot) {
+        for (int task = 0; task < TSimRcx::kTasks; ++task) memory.push_back(b.Rcx.Task(slot, task));
+        for (int sub = 0; sub < TSimRcx::kSubs; ++sub) memory.push_back(b.Rcx.Sub(slot, sub));
+      }
+      return memory;
+    });
+  }
+
+ private slots:
+  void init() {
+    Brick = std::make_unique<TPtyBrick>();
+    QVERIFY2(Brick->Start(), Brick->ErrorText().c_str());
+    const QString path = QString::fromStdString(Brick->SlavePath());
+    Spirit = std::make_unique<TTowerSpirit>([path](int) { return path; });
+    Session = std::make_unique<TLinkSession>(*Spirit);
+    connect(Spirit.get(), &TSpirit::OnDownloadDone, Session.get(), &TLinkSession::DownloadDone);
+  }
+
+  void cleanup() {
+    Session.reset();
+    Spirit.reset();
+    Brick.reset();
+  }
+
+  void aRefusedProgramChangesNothingOnTheBrick_data() {
+    QTest::addColumn<int>("taskLoops");
+    QTest::addColumn<int>("subLoops");
+    QTest::addColumn<bool>("subFirst");
+    QTest::newRow("four loops in the sub, sub first") << 1 << 4 << true;
+    QTest::newRow("four loops in the sub, task first") << 1 << 4 << false;
+    QTest::newRow("four loops around the call, sub first") << 4 << 1 << true;
+  }
+
+  // The brick holds an earlier program whose task calls sub 1; the new sub must not land beside it.
+  void aRefusedProgramChangesNothingOnTheBrick() {
+    QFETCH(int, taskLoops);
+    QFETCH(int, subLoops);
+    QFETCH(bool, subFirst);
+    const TSendResult earlier = Session->Send(Program(0, 0, true));
+    QCOMPARE(earlier.End, TSendEnd::AllSent);
+    QCOMPARE(earlier.DownloadsDone, 2);
+    const TMemory before = Memory();
+
+    const TSendResult sent = Session->Send(Program(taskLoops, subLoops, subFirst));
+    QVERIFY(Memory() == before);
+    QCOMPARE(sent.End, TSendEnd::Refused);
+    QCOMPARE(sent.DownloadsDone + sent.DownloadsFailed, 0);
+    QVERIFY2(sent.Refusal.startsWith("Kelvaro's own loop-counter check") && !sent.Refusal.contains("RCX refused") &&
+                 sent.Refusal.contains("Task 0") && sent.Refusal.contains("sub 1") &&
+                 sent.Refusal.contains("5 loop counters"),
+             qPrintable(sent.Refusal));
+    QVERIFY(!Session->Busy() && Session->RearmPending());
+  }
+
+  // A pair within the counters goes out whole, as before.
+  void aProgramWithinTheCountersIsSentWhole() {
+    const TMemory before = Memory();
+    const TSendResult sent = Session->Send(Program(1, 3, true));
+    QCOMPARE(sent.End, TSendEnd::AllSent);
+    QCOMPARE(sent.DownloadsDone, 2);
+    QVERIFY(Memory() != before);
+  }
+};
+
+QTEST_GUILESS_MAIN(TstWholeProgramSend)
+#include "tst_whole_program_send.moc"
