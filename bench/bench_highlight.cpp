@@ -31,7 +31,7 @@ std::unique_ptr<TFormEditProgram> ShownWindowWithProgram(bool comments) {
   spirit->NoTower();
   auto window = std::make_unique<TFormEditProgram>(std::move(spirit));
   window->show();
-  QTest::qWaitForWindowExposed(window.get());
+  if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
   window->Memo1->setPlainText(Program(1500, comments));
   window->Memo1->setFocus();
   QCoreApplication::processEvents();
@@ -40,6 +40,7 @@ std::unique_ptr<TFormEditProgram> ShownWindowWithProgram(bool comments) {
 
 void Keystroke(benchmark::State& state, bool comments, int line, Qt::Key key) {
   auto window = ShownWindowWithProgram(comments);
+  if (!window) return state.SkipWithError("the window never showed");
   QPlainTextEdit* memo = window->Memo1;
   QTextCursor caret(memo->document()->findBlockByNumber(line));
   memo->setTextCursor(caret);
