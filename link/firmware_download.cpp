@@ -78,7 +78,8 @@ TFirmwareOutcome TFirmwareDownload::Run(const TFirmwareImage& image, const TFirm
             QStringLiteral("The RCX did not answer the request to delete its old firmware."), reply))
     return Outcome;
   const auto start = FirmwareFrames::StartDownload(static_cast<uint16_t>(image.Start), image.Checksum());
-  if (!Step(start, Timing.FirmwareBlockReply, QStringLiteral("The RCX did not answer the start of the download."), reply))
+  if (!Step(start, Timing.FirmwareBlockReply, QStringLiteral("The RCX did not answer the start of the download."),
+            reply))
     return Outcome;
   if (!reply.Payload.empty() && reply.Payload[0] != 0) {
     Outcome.Message = QStringLiteral("The RCX refused to start the firmware download (status %1). Switch the "

@@ -39,7 +39,8 @@ TSpiritAnswer TTowerSpirit::SetVariable(const TSpiritCall& call, const TRow& row
 // Every variable operation but SetVar takes a variable or a constant only.
 TSpiritAnswer TTowerSpirit::Arithmetic(const TSpiritCall& call, const TRow& row) {
   const auto [variable, source, number] = std::tuple(call.Numbers[0], call.Numbers[1], call.Numbers[2]);
-  if (!Within(variable, 0, 31) || !OneOf(source, {kVar, kCon})) return Refused("a variable operation the brick cannot do");
+  if (!Within(variable, 0, 31) || !OneOf(source, {kVar, kCon}))
+    return Refused("a variable operation the brick cannot do");
   return Command({row.Opcode, Low(variable), Low(source), Low(number), High(number)});
 }
 

@@ -86,6 +86,7 @@ class TTowerLink {
   bool Send(TBytes body);
 
   const TLinkCounters& Counters() const { return Totals; }
+  // The waits this link was given.
   const TTowerTiming& Waits() const { return Timing; }
 
   // Called between the slices of every wait on the line.

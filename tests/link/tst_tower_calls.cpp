@@ -128,11 +128,13 @@ class TstTowerCalls : public QObject {
       refused([&] { Spirit->Endoftask(); });
       refused([&] { Spirit->SetComPortNo(3); });
       refused([&] { Spirit->ClosePort(); });
+      refused([&] { Spirit->ReadVersions(); });
+      refused([&] { Spirit->DownloadFirmware(TFirmwareImage{}, {}); });
       Spirit->BeginUserAction();  // no call on the brick: quietly nothing
     };
     const size_t polls = RequestsWith(0x12), alives = RequestsWith(0x10);
     QCOMPARE(Spirit->Poll(VAR, 7), int16_t(321));
-    QCOMPARE(refusals.size(), 6);
+    QCOMPARE(refusals.size(), 8);
     for (const QString& refusal : refusals) QVERIFY2(refusal.contains("busy with another call"), qPrintable(refusal));
     QCOMPARE(RequestsWith(0x12), polls + 1);
     QCOMPARE(RequestsWith(0x10), alives);
