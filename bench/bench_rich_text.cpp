@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
-#include "link/no_tower_spirit.h"
+#include "tests/support/no_tower_spirit.h"
 #include "window/form_edit_program.h"
 #include "window/rich_text_format.h"
 

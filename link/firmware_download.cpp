@@ -72,13 +72,14 @@ TFirmwareOutcome TFirmwareDownload::Run(const TFirmwareImage& image, const TFirm
   const int blocks = FirmwareFrames::BlockCount(image.Data.size());
   Report(callbacks, 0, blocks);
   TReply reply;
-  if (!Step({kAlive}, TTowerLink::kReplyTimeout, QStringLiteral("The RCX does not answer."), reply)) return Outcome;
+  if (!Step({kAlive}, Link.Waits().ReplyTimeout, QStringLiteral("The RCX does not answer."), reply)) return Outcome;
   ReadRcxVersions(Link, Attempts);  // as the brick's own host does; the answer changes nothing
-  if (!Step(FirmwareFrames::DeleteFirmware(), kEraseReplyTimeout,
+  if (!Step(FirmwareFrames::DeleteFirmware(), Timing.FirmwareEraseReply,
             QStringLiteral("The RCX did not answer the request to delete its old firmware."), reply))
     return Outcome;
   const auto start = FirmwareFrames::StartDownload(static_cast<uint16_t>(image.Start), image.Checksum());
-  if (!Step(start, kBlockReplyTimeout, QStringLiteral("The RCX did not answer the start of the download."), reply))
+  if (!Step(start, Timing.FirmwareBlockReply, QStringLiteral("The RCX did not answer the start of the download."),
+            reply))
     return Outcome;
   if (!reply.Payload.empty() && reply.Payload[0] != 0) {
     Outcome.Message = QStringLiteral("The RCX refused to start the firmware download (status %1). Switch the "
@@ -88,7 +89,7 @@ TFirmwareOutcome TFirmwareDownload::Run(const TFirmwareImage& image, const TFirm
   if (!SendImage(image, callbacks)) return Outcome;
   // The brick checks the whole image before it answers, and a second unlock would find it locked
   // again: the unlock goes once, and the versions tell whether it took.
-  const bool unlocked = Link.Request(FirmwareFrames::Unlock(), 1, kUnlockReplyTimeout).Result == TLinkResult::Ok;
+  const bool unlocked = Link.Request(FirmwareFrames::Unlock(), 1, Timing.FirmwareUnlockReply).Result == TLinkResult::Ok;
   return Finish(unlocked);
 }
 
@@ -127,7 +128,7 @@ bool TFirmwareDownload::SendImage(const TFirmwareImage& image, const TFirmwareCa
 bool TFirmwareDownload::SendBlock(const TBytes& body, int index, int blocks) {
   const QString which = QStringLiteral("Block %1 of %2").arg(index).arg(blocks);
   for (int round = 0;; ++round) {
-    const TReply reply = Link.Request(body, Attempts, kBlockReplyTimeout);
+    const TReply reply = Link.Request(body, Attempts, Timing.FirmwareBlockReply);
     if (reply.Result != TLinkResult::Ok) {
       Outcome.NoAnswer = true;
       Outcome.Message = which + QStringLiteral(" got no answer from the RCX after %1 tries. ").arg(Attempts) +
@@ -153,7 +154,7 @@ void TFirmwareDownload::Report(const TFirmwareCallbacks& callbacks, int sent, in
   if (!callbacks.Progress) return;
   const auto perBlock = sent == 0 ? std::chrono::duration_cast<Clock::duration>(BlockWireTime())
                                   : (Clock::now() - BlocksStarted) / sent;
-  const auto left = perBlock * (blocks - sent) + kUnlockReplyTimeout;
+  const auto left = perBlock * (blocks - sent) + Timing.FirmwareUnlockReply;
   callbacks.Progress({sent, blocks, std::chrono::ceil<std::chrono::seconds>(left)});
 }
 

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "link/driver_timing.h"
 #include "link/firmware.h"
 #include "tower/rcx_frame.h"
 #include "tower/tower_link.h"
@@ -34,12 +35,10 @@ int BlockCount(size_t size);
 
 class TFirmwareDownload {
  public:
-  static constexpr int kAttempts = 4;                                   // a block frame, at most
-  static constexpr TTowerLink::TDuration kBlockReplyTimeout{300};
-  static constexpr TTowerLink::TDuration kUnlockReplyTimeout{2000};     // the brick checks the image first
-  static constexpr TTowerLink::TDuration kEraseReplyTimeout{500};
+  static constexpr int kAttempts = 4;  // a block frame, at most
 
-  explicit TFirmwareDownload(TTowerLink& link, int attempts = kAttempts) : Link(link), Attempts(attempts) {}
+  TFirmwareDownload(TTowerLink& link, int attempts, const TDriverTiming& timing)
+      : Link(link), Attempts(attempts), Timing(timing) {}
 
   // The whole sequence; the versions read back decide whether the brick has firmware now.
   TFirmwareOutcome Run(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks);
@@ -53,6 +52,7 @@ class TFirmwareDownload {
 
   TTowerLink& Link;
   int Attempts;
+  TDriverTiming Timing;
   TFirmwareOutcome Outcome;
   std::chrono::steady_clock::time_point BlocksStarted;
 };

@@ -8,21 +8,19 @@
 
 // A brick that does not answer the versions is not marked silent: the question is an extra of the
 // link test, and its answer only adds advice.
-std::optional<TRcxVersions> TTowerSpirit::ReadVersions() {
-  const TCall call(*this);
+std::optional<TRcxVersions> TTowerSpirit::Versions() {
   if (!Tower.IsOpen() || BrickSilent) return std::nullopt;
   return ReadRcxVersions(Tower, ImmediateAttempts);
 }
 
-TFirmwareOutcome TTowerSpirit::DownloadFirmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks) {
-  const TCall call(*this);
+TFirmwareOutcome TTowerSpirit::Firmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks) {
   if (!Tower.IsOpen()) {
     Diagnostic = QStringLiteral("The tower's port is not open.");
     return {false, false, QStringLiteral("The tower's port is not open: run the link test, then download the "
                                          "firmware again."), std::nullopt};
   }
   BrickSilent = false;  // a new user action: the brick is asked again
-  TFirmwareDownload download(Tower, std::max(DownloadAttempts, TFirmwareDownload::kAttempts));
+  TFirmwareDownload download(Tower, std::max(DownloadAttempts, TFirmwareDownload::kAttempts), Timing);
   TFirmwareOutcome outcome = download.Run(image, callbacks);
   Diagnostic = Tower.Diagnostic();
   return outcome;

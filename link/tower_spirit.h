@@ -2,14 +2,16 @@
 // The brick control for a real RCX behind a serial IR tower. A command outside a task or sub is
 // sent at once; between BeginOfTask and Endoftask (BeginOfSub and EndofSub) the calls become the
 // brick's byte code, downloaded in blocks at the closing call. Where the brick has no operation
-// the call returns false and nothing is sent.
+// the call returns false and nothing is sent. Each operation is a row of the driver's table: the
+// routine that carries it out and the brick's opcode it sends.
 
 #include <functional>
 
 #include "compiler/loop_counters.h"
 #include "compiler/rcx_compiler.h"
-#include "tower/serial_ports.h"
+#include "link/driver_timing.h"
 #include "link/spirit.h"
+#include "tower/serial_ports.h"
 #include "tower/tower_link.h"
 
 class TTowerSpirit : public TSpirit {
@@ -28,117 +30,85 @@ class TTowerSpirit : public TSpirit {
   static constexpr int kDefaultRetries = 2;    // retransmissions after the first try
   static constexpr int kMostRetries = 9;       // bounds the wait on a dead link
   static constexpr size_t kBlockData = 20;     // data bytes per download block
-  static constexpr TTowerLink::TDuration kBlockReplyTimeout{1000};
 
-  explicit TTowerSpirit(TPortDevice portDevice = SerialPortDevice, QObject* parent = nullptr);
-  // With the line for each device made by makeLine (tests give a tower of another kind).
-  TTowerSpirit(TPortDevice portDevice, TTowerLink::TLineFactory makeLine, QObject* parent = nullptr);
+  // With the line for each device made by makeLine (tests give a tower of another kind) and the
+  // driver's waits (tests of faults give them compressed).
+  explicit TTowerSpirit(TPortDevice portDevice = SerialPortDevice, TTowerLink::TLineFactory makeLine = MakeTowerLine,
+                        TDriverTiming timing = {}, QObject* parent = nullptr);
   ~TTowerSpirit() override;
 
   int16_t ComPortNo() const override { return Port; }
-  void SetComPortNo(int16_t port) override;
-
-  bool On(const QString& motors) override;
-  bool Off(const QString& motors) override;
-  bool Float(const QString& motors) override;
-  bool SetFwd(const QString& motors) override;
-  bool SetRwd(const QString& motors) override;
-  bool AlterDir(const QString& motors) override;
-  bool SetPower(const QString& motors, int16_t source, int16_t number) override;
-
-  bool If(int16_t source1, int16_t number1, int16_t op, int16_t source2, int16_t number2) override;
-  bool While(int16_t source1, int16_t number1, int16_t op, int16_t source2, int16_t number2) override;
-
-  bool SetEvent(int16_t source, int16_t number, int16_t time) override;
-  bool SetVar(int16_t variable, int16_t source, int16_t number) override;
-  bool SumVar(int16_t variable, int16_t source, int16_t number) override;
-  bool SubVar(int16_t variable, int16_t source, int16_t number) override;
-  bool DivVar(int16_t variable, int16_t source, int16_t number) override;
-  bool MulVar(int16_t variable, int16_t source, int16_t number) override;
-  bool SgnVar(int16_t variable, int16_t source, int16_t number) override;
-  bool AbsVar(int16_t variable, int16_t source, int16_t number) override;
-  bool AndVar(int16_t variable, int16_t source, int16_t number) override;
-  bool OrVar(int16_t variable, int16_t source, int16_t number) override;
-  bool SetSensorMode(int16_t sensor, int16_t mode, int16_t slope) override;
-
-  bool ClearEvent(int16_t source, int16_t number) override;
-  bool Loop(int16_t source, int16_t number) override;
-  bool Wait(int16_t source, int16_t number) override;
-  bool DatalogNext(int16_t source, int16_t number) override;
-  bool SelectDisplay(int16_t source, int16_t number) override;
-  bool SendPBMessage(int16_t source, int16_t number) override;
-  bool SetSensorType(int16_t sensor, int16_t type) override;
-  bool PlayTone(int16_t frequency, int16_t time) override;
-  bool SetWatch(int16_t hours, int16_t minutes) override;
-  bool SetRetransmitRetries(int16_t immediate, int16_t download) override;
-  int16_t Poll(int16_t source, int16_t number) override;
-  QVariant UploadDatalog(int16_t from, int16_t size) override;
-
-  bool BeginOfTask(int16_t task) override;
-  bool DeleteTask(int16_t task) override;
-  bool StartTask(int16_t task) override;
-  bool StopTask(int16_t task) override;
-  bool BeginOfSub(int16_t sub) override;
-  bool DeleteSub(int16_t sub) override;
-  bool Gosub(int16_t sub) override;
-  bool ClearSensorValue(int16_t sensor) override;
-  bool PlaySystemSound(int16_t sound) override;
-  bool ClearTimer(int16_t timer) override;
-  bool PBPowerDownTime(int16_t minutes) override;
-  bool SelectPrgm(int16_t slot) override;
-  bool SetDatalog(int16_t size) override;
-  bool PBTxPower(int16_t range) override;
-
-  bool Endloop() override;
-  bool Endwhile() override;
-  bool Endif() override;
-  bool Else() override;
-  bool DeleteAllTasks() override;
-  bool DeleteAllSubs() override;
-  bool StopAllTasks() override;
-  bool OpenPort() override;
-  bool CheckCabling() override;
-  bool CheckTower() override;
-  bool PBAlive() override;
-  bool ClosePort() override;
-  int16_t Endoftask() override;
-  int16_t EndofSub() override;
-  int16_t BatteryLevel() override;
-
   QString PortDiagnostic() const override { return Diagnostic; }
   void BeginUserAction() override;
-
-  // The firmware requests (tower_firmware.cpp).
-  std::optional<TRcxVersions> ReadVersions() override;
-  TFirmwareOutcome DownloadFirmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks) override;
 
   // The exchange layer, for the benchmark's byte counts.
   const TTowerLink& Link() const { return Tower; }
 
- private:
-  // Held for the length of one call on the control: a call that starts while another is under
-  // way (from inside WhileWaiting) is refused with TSpiritError and does nothing.
-  class TCall {
-   public:
-    explicit TCall(TTowerSpirit& spirit);
-    ~TCall() { Spirit.InCall = false; }
-    TCall(const TCall&) = delete;
-    TCall& operator=(const TCall&) = delete;
+ protected:
+  TSpiritAnswer Carry(const TSpiritCall& call) override;
+  // The firmware requests (tower_firmware.cpp).
+  std::optional<TRcxVersions> Versions() override;
+  TFirmwareOutcome Firmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks) override;
 
-   private:
-    TTowerSpirit& Spirit;
+ private:
+  struct TRow;
+  // Carries out one operation; the row gives the brick's opcode and a code byte it needs.
+  using THandler = TSpiritAnswer (TTowerSpirit::*)(const TSpiritCall& call, const TRow& row);
+  struct TRow {
+    TSpiritOp Op;
+    THandler Run;
+    uint8_t Opcode;   // the brick's opcode, plain form
+    uint8_t Code;     // what the handler adds to it: the output mode, the direction, another opcode
   };
+  static const TRow& RowOf(TSpiritOp op);
+
+  // The port and the link checks (tower_spirit.cpp).
+  TSpiritAnswer ChoosePort(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer OpenLine(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer Cabling(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer TowerCheck(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer Alive(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer CloseLine(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer Retries(const TSpiritCall& call, const TRow& row);
+
+  // Commands, at once or into the block being built (tower_commands.cpp).
+  TSpiritAnswer Outputs(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer Power(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer SetVariable(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer Arithmetic(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer NoSuchOperation(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer SensorMode(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer SensorType(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer Bytes(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer Tone(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer DisplaySource(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer Slots(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer ProgramOnly(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer WaitFor(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer Message(const TSpiritCall& call, const TRow& row);
+
+  // Requests with an answer (tower_requests.cpp).
+  TSpiritAnswer LogNext(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer LogSize(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer Datalog(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer PollValue(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer Battery(const TSpiritCall& call, const TRow& row);
+
+  // Downloads (tower_downloads.cpp).
+  TSpiritAnswer Begin(const TSpiritCall& call, const TRow& row);
+  int16_t CloseAndReport(TBlockKind kind);
+  TSpiritAnswer EndTask(const TSpiritCall& call, const TRow& row);
+  TSpiritAnswer EndSub(const TSpiritCall& call, const TRow& row);
 
   bool InBlock() const { return Compiler.IsOpen(); }
   bool Command(const TBytes& body);
-  bool Outputs(const QString& motors, uint8_t opcode, uint8_t code);
-  bool Arithmetic(uint8_t opcode, int16_t variable, int16_t source, int16_t number);
   bool Refused(const char* why);
-  TReply Ask(const TBytes& body, int attempts, TTowerLink::TDuration timeout = TTowerLink::kReplyTimeout);
+  TReply Ask(const TBytes& body, int attempts);
+  TReply Ask(const TBytes& body, int attempts, TTowerLink::TDuration timeout);
   bool Check(TLinkResult result);
   void NoteSilence(TLinkResult result);
   TReply AskForValue(const TBytes& body, size_t payload, const char* what);
-  int16_t CloseAndReport(TBlockKind kind);
+  bool LogRequest(const TBytes& body);
   int16_t CloseBlock(TBlockKind kind, int& number);
   int16_t Transfer(const TCompiledBlock& block);
   int16_t SendBlock(const TBytes& body);
@@ -146,6 +116,7 @@ class TTowerSpirit : public TSpirit {
 
   TPortDevice PortDevice;                 // port number to device path
   int16_t Port = 1;                       // ComPortNo
+  TDriverTiming Timing;                   // the waits
   TTowerLink Tower;                       // the line to the tower
   TRcxCompiler Compiler;                  // the task or sub being built
   TLoopCounters LoopCounters;             // the loops of what was downloaded, slot by slot
@@ -155,5 +126,4 @@ class TTowerSpirit : public TSpirit {
   bool BrickSilent = false;               // the tower or brick missed a request after every attempt
   bool SkippedSilent = false;             // the last request was not sent, the brick being silent
   QString SilenceReason;                  // what the request that found the brick silent was told
-  bool InCall = false;                    // a call on the control is under way
 };

@@ -39,7 +39,12 @@ std::chrono::milliseconds WireTime(size_t bytes) {
   return std::chrono::ceil<std::chrono::milliseconds>(TTowerLink::kByteTime * static_cast<long long>(bytes));
 }
 
-TTowerLink::TTowerLink(TLineFactory makeLine) : MakeLine(std::move(makeLine)) {}
+TTowerLink::TTowerLink(TLineFactory makeLine, TTowerTiming timing)
+    : MakeLine(std::move(makeLine)), Timing(timing) {}
+
+TTowerLink::TDuration TTowerLink::WireTime(size_t bytes) const {
+  return std::chrono::ceil<TDuration>(Timing.ByteTime * static_cast<long long>(bytes));
+}
 
 TTowerLink::~TTowerLink() { Close(); }
 
@@ -107,7 +112,7 @@ bool TTowerLink::ReadUntil(TBytes& into, Clock::time_point deadline, TEnough eno
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return true;
     const size_t before = into.size();
-    const TLineRead read = Line->Read(into, std::min(left, kWaitSlice));
+    const TLineRead read = Line->Read(into, std::min(left, Timing.WaitSlice));
     if (read == TLineRead::Lost) return Lost();
     if (read == TLineRead::Data) {
       Totals.BytesRead += static_cast<long long>(into.size() - before);
@@ -123,7 +128,7 @@ bool TTowerLink::ReadUntil(TBytes& into, Clock::time_point deadline, TEnough eno
 void TTowerLink::Flush() { Line->Flush(); }
 
 // Bytes came a moment ago, and nothing says that their frame is over.
-bool TTowerLink::Arriving() const { return !InputEndedFrame && Clock::now() - LastByteIn < kQuietGap; }
+bool TTowerLink::Arriving() const { return !InputEndedFrame && Clock::now() - LastByteIn < Timing.QuietGap; }
 
 // Bytes still arriving (the brick answering an earlier copy of a request, other traffic) are let
 // pass before a packet goes out, so that the two do not meet on the half-duplex IR link.
@@ -137,14 +142,14 @@ bool TTowerLink::LetLineSettle() {
     LastTraffic = LastByteIn = Clock::now();
     InputEndedFrame = false;
   }
-  const Clock::time_point end = Clock::now() + kSettleBudget;
+  const Clock::time_point end = Clock::now() + Timing.SettleBudget;
   while (Arriving() && Clock::now() < end)
-    if (!ReadUntil(heard, std::min(end, LastByteIn + kQuietGap), never)) return false;
+    if (!ReadUntil(heard, std::min(end, LastByteIn + Timing.QuietGap), never)) return false;
   return true;
 }
 
 void TTowerLink::WakeIfIdle() {
-  if (Clock::now() - LastTraffic >= kTowerSleepsAfter) WakeUp(kCablingBudget);
+  if (Clock::now() - LastTraffic >= Timing.TowerSleepsAfter) WakeUp(Timing.CablingBudget);
 }
 
 bool TTowerLink::WakeUp(TDuration budget) {
@@ -164,7 +169,7 @@ bool TTowerLink::WakeUp(TDuration budget) {
   TBytes heard;
   while (Clock::now() < end) {
     if (!Write(kProbe)) return false;
-    const Clock::time_point deadline = std::min(end, Clock::now() + WireTime(kProbe.size()) + kProbeTimeout);
+    const Clock::time_point deadline = std::min(end, Clock::now() + WireTime(kProbe.size()) + Timing.ProbeTimeout);
     if (!ReadUntil(heard, deadline, [](const TBytes& data) { return Contains(data, kProbe); })) return false;
     if (Contains(heard, kProbe)) {
       InputEndedFrame = EndsWith(heard, kProbe);
@@ -197,7 +202,7 @@ bool TTowerLink::EchoesExactly(TBytes body) {
     LastDiagnostic = QStringLiteral("The tower on %1 hears only garbled frames: IR disturbed.").arg(DevicePath);
     return false;
   }
-  const Clock::time_point deadline = Clock::now() + WireTime(packet.size()) + kEchoSlack;
+  const Clock::time_point deadline = Clock::now() + WireTime(packet.size()) + Timing.EchoSlack;
   if (!ReadUntil(heard, deadline, [&](const TBytes& data) { return data.size() >= packet.size(); })) return false;
   if (!heard.empty() && !LetAnswerPass(packet, body, heard)) return false;
   if (StartsWith(heard, packet)) {
@@ -232,7 +237,7 @@ bool TTowerLink::LetAnswerPass(const TBytes& packet, const TBytes& body, TBytes&
   // A packet for a tower that does not echo may still be on its way to the air.
   const size_t ahead = echoes ? 0 : packet.size();
   const Clock::time_point deadline =
-      Clock::now() + WireTime(ahead + RcxFrame::PacketSize(1 + length.Payload)) + kReplyTimeout;
+      Clock::now() + WireTime(ahead + RcxFrame::PacketSize(1 + length.Payload)) + Timing.ReplyTimeout;
   return ReadUntil(heard, deadline, answered);
 }
 
@@ -252,7 +257,7 @@ bool TTowerLink::Attempt(const TBytes& packet, const TBytes& body, TDuration rep
     return scan.Found;
   };
   // A tower that echoes shows itself within the packet's wire time; silence by then means none.
-  if (echoes && !ReadUntil(heard, sent + WireTime(packet.size()) + kEchoSlack, [](const TBytes& data) {
+  if (echoes && !ReadUntil(heard, sent + WireTime(packet.size()) + Timing.EchoSlack, [](const TBytes& data) {
         return !data.empty();
       }))
     return false;
@@ -262,9 +267,9 @@ bool TTowerLink::Attempt(const TBytes& packet, const TBytes& body, TDuration rep
     if (!ReadUntil(heard, deadline, replied)) return false;
     // A frame still arriving at the deadline is read to its end: it may be the answer, and the
     // next attempt must not go out over it.
-    const Clock::time_point end = Clock::now() + kSettleBudget;
+    const Clock::time_point end = Clock::now() + Timing.SettleBudget;
     while (!scan.Found && Arriving() && Clock::now() < end)
-      if (!ReadUntil(heard, std::min(end, LastByteIn + kQuietGap), replied)) return false;
+      if (!ReadUntil(heard, std::min(end, LastByteIn + Timing.QuietGap), replied)) return false;
   }
   result.Found = scan.Found;
   if (scan.Found) {
@@ -324,7 +329,7 @@ bool TTowerLink::Send(TBytes body) {
   // The echo is read to keep the line in step; whether it came back whole says nothing about the
   // brick, which never answers a message.
   TBytes heard;
-  const Clock::time_point deadline = Clock::now() + WireTime(packet.size()) + kEchoSlack;
+  const Clock::time_point deadline = Clock::now() + WireTime(packet.size()) + Timing.EchoSlack;
   if (!ReadUntil(heard, deadline, [&](const TBytes& data) { return data.size() >= packet.size(); })) return false;
   InputEndedFrame = heard == packet;
   return true;

@@ -34,23 +34,31 @@ struct TLinkCounters {
   long long Attempts = 0;  // packets sent for them, retries included
 };
 
-class TTowerLink {
- public:
+// The waits of the exchange with the tower, passed in so that tests of faults can run them
+// compressed against a simulated brick whose lateness shrinks with them. The defaults are the
+// wire's and the brick's real time.
+struct TTowerTiming {
   using TDuration = std::chrono::milliseconds;
-  using TLineFactory = std::function<std::unique_ptr<TTowerLine>(const QString& device)>;
-  static constexpr std::chrono::microseconds kByteTime = kLineByteTime;
+  std::chrono::microseconds ByteTime = kLineByteTime;   // one byte on the wire, for the deadlines
   // A brick may answer up to about a second late (a busy brick, a weak beam): it is waited for,
   // rather than sent the request again while it is about to answer.
-  static constexpr TDuration kReplyTimeout{1000};              // reply after the request is out
-  static constexpr TDuration kEchoSlack{100};                  // echo later than its wire time
-  static constexpr TDuration kProbeTimeout{50};                // one wake-up probe
-  static constexpr TDuration kCablingBudget{250};              // a device without a tower gives up
-  static constexpr TDuration kTowerSleepsAfter{3000};          // idle time after which it may be off
-  static constexpr TDuration kWaitSlice{10};                   // longest wait between two hook calls
-  static constexpr TDuration kQuietGap{30};                    // no byte for this long: nobody sends
-  static constexpr TDuration kSettleBudget{2000};              // longest frame still arriving (188 bytes)
+  TDuration ReplyTimeout{1000};                          // reply after the request is out
+  TDuration EchoSlack{100};                              // echo later than its wire time
+  TDuration ProbeTimeout{50};                            // one wake-up probe
+  TDuration CablingBudget{250};                          // a device without a tower gives up
+  TDuration TowerSleepsAfter{3000};                      // idle time after which it may be off
+  TDuration WaitSlice{10};                               // longest wait between two hook calls
+  TDuration QuietGap{30};                                // no byte for this long: nobody sends
+  TDuration SettleBudget{2000};                          // longest frame still arriving (188 bytes)
+};
 
-  explicit TTowerLink(TLineFactory makeLine = MakeTowerLine);
+class TTowerLink {
+ public:
+  using TDuration = TTowerTiming::TDuration;
+  using TLineFactory = std::function<std::unique_ptr<TTowerLine>(const QString& device)>;
+  static constexpr std::chrono::microseconds kByteTime = kLineByteTime;
+
+  explicit TTowerLink(TLineFactory makeLine = MakeTowerLine, TTowerTiming timing = {});
   ~TTowerLink();
 
   // Opens the device's line (for the serial tower 2400 8O1 raw); false with the system's reason.
@@ -63,7 +71,8 @@ class TTowerLink {
 
   // The wake-up exchange: a lone FF, then the raw probe 10 FE 10 FE until it comes back unchanged.
   // A tower that does not echo has nothing to show: an open line is all there is to check.
-  bool WakeUp(TDuration budget = kCablingBudget);
+  bool WakeUp() { return WakeUp(Timing.CablingBudget); }
+  bool WakeUp(TDuration budget);
   // Sends one framed packet (toggled like any request) and compares its echo byte for byte; a
   // brick's answer to it is read too, so that it does not meet the next request on the air.
   // Without an echo, the packet passes when the brick's answer or nothing at all comes back, and
@@ -71,11 +80,14 @@ class TTowerLink {
   bool EchoesExactly(TBytes body);
   // A request and its reply; every attempt sends the same bytes, so a brick that got an earlier
   // copy answers again without carrying it out twice.
-  TReply Request(TBytes body, int attempts, TDuration replyTimeout = kReplyTimeout);
+  TReply Request(TBytes body, int attempts) { return Request(std::move(body), attempts, Timing.ReplyTimeout); }
+  TReply Request(TBytes body, int attempts, TDuration replyTimeout);
   // A request the brick never answers (a set message): true once written.
   bool Send(TBytes body);
 
   const TLinkCounters& Counters() const { return Totals; }
+  // The waits this link was given.
+  const TTowerTiming& Waits() const { return Timing; }
 
   // Called between the slices of every wait on the line.
   std::function<void()> WhileWaiting;
@@ -98,11 +110,14 @@ class TTowerLink {
   bool Arriving() const;
   bool LetAnswerPass(const TBytes& packet, const TBytes& body, TBytes& heard);
   void WakeIfIdle();
+  // Nominal time on this link's wire for n bytes.
+  TDuration WireTime(size_t bytes) const;
   void Flush();
   bool Lost();
   TReply Fail(TLinkResult result, const QString& why);
 
   TLineFactory MakeLine;                   // the line for a device
+  TTowerTiming Timing;                     // the waits
   std::unique_ptr<TTowerLine> Line;        // the open line, or null
   QString DevicePath;                      // device of the last Open
   QString LastDiagnostic;                  // reason of the last failure

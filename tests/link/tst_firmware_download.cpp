@@ -1,6 +1,8 @@
 // The firmware download through the tower driver to the simulated brick without firmware on a
 // pseudo-terminal: the whole sequence at 2400 baud with a lost block reply on the way, a refused
 // image, a cancel, the advice for a brick without firmware, and the command line's firmware command.
+// The whole download at 2400 baud runs at the real timing; the rest on the compressed clock, the
+// brick's check of the image compressed with it.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include "link/tower_spirit.h"
 #include "sim/pty_brick.h"
 #include "sim/synthetic_firmware.h"
+#include "tests/support/compressed_timing.h"
 
 class TstFirmwareDownload : public QObject {
   Q_OBJECT
@@ -26,13 +29,18 @@ class TstFirmwareDownload : public QObject {
   auto OnBrick(F&& fn) {
     return Brick->WithBrick(std::forward<F>(fn));
   }
-  // The simulated brick on port 2, its batteries just out.
+  // The simulated brick on port 2, its batteries just out: paced at 2400 baud with the real timing,
+  // or unpaced on the compressed clock.
   void StartBrick(bool pacing) {
     Brick = std::make_unique<TPtyBrick>();
-    OnBrick([](TSimBrick& b) { b.Rcx.RemoveFirmware(); });
+    OnBrick([pacing](TSimBrick& b) {
+      b.Rcx.RemoveFirmware();
+      if (!pacing) b.Rcx.UnlockTime = Compressed(b.Rcx.UnlockTime);
+    });
     QVERIFY2(Brick->Start(pacing), Brick->ErrorText().c_str());
     const QString path = QString::fromStdString(Brick->SlavePath());
-    Spirit = std::make_unique<TTowerSpirit>([path](int port) { return port == 2 ? path : QString(); });
+    Spirit = std::make_unique<TTowerSpirit>([path](int port) { return port == 2 ? path : QString(); }, MakeTowerLine,
+                                            pacing ? TDriverTiming{} : CompressedTiming());
     Session = std::make_unique<TLinkSession>(*Spirit);
   }
   void Connect() {

@@ -1,11 +1,14 @@
 // A brick that answers late, as a busy brick or a weak IR beam makes it: a late answer never
-// becomes the answer to the next request.
+// becomes the answer to the next request. The cases are named by their lateness at the real
+// timing and run on the compressed clock, the brick's lateness compressed with it; one runs at
+// the real timing.
 #include <QTest>
 #include <memory>
 
 #include "tower/tower_link.h"
 #include "link/tower_spirit.h"
 #include "sim/pty_brick.h"
+#include "tests/support/compressed_timing.h"
 #include "tests/support/late_brick.h"
 
 namespace {
@@ -37,14 +40,14 @@ class TstLateReplies : public QObject {
   // its own variable's.
   void LateRepliesNeverAnswerTheNextRequest() {
     QFETCH(int, lateMs);
-    Brick.Start(false, std::chrono::milliseconds(lateMs));
-    TTowerLink link;
+    Brick.Start(false, Compressed(std::chrono::milliseconds(lateMs)));
+    TTowerLink link(MakeTowerLine, CompressedTiming().Tower);
     QVERIFY(link.Open(Brick.Path()));
     QVERIFY(link.WakeUp());
     int answered = 0;
     for (int i = 0; i < 8; ++i) {
       const uint8_t variable = static_cast<uint8_t>(3 + i % 2);
-      const TReply reply = link.Request({0x12, VAR, variable}, 3, 250ms);
+      const TReply reply = link.Request({0x12, VAR, variable}, 3, Compressed(250ms));
       if (reply.Result != TLinkResult::Ok) continue;  // failed honestly
       ++answered;
       QCOMPARE(reply.Payload.size(), size_t(2));
@@ -55,11 +58,19 @@ class TstLateReplies : public QObject {
   }
 
   // With the control's own waits the same brick is heard at the first try, every time.
-  void LateRepliesAreWaitedFor_data() { LateRepliesNeverAnswerTheNextRequest_data(); }
+  void LateRepliesAreWaitedFor_data() {
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<bool>("realTiming");
+    for (int late : {0, 300, 450, 600, 900}) QTest::addRow("%d ms late", late) << late << false;
+    QTest::newRow("900 ms late at the real timing") << 900 << true;
+  }
   void LateRepliesAreWaitedFor() {
     QFETCH(int, lateMs);
-    Brick.Start(false, std::chrono::milliseconds(lateMs));
-    TTowerSpirit spirit([this](int) { return Brick.Path(); });
+    QFETCH(bool, realTiming);
+    const std::chrono::milliseconds late(lateMs);
+    Brick.Start(false, realTiming ? late : Compressed(late));
+    TTowerSpirit spirit([this](int) { return Brick.Path(); }, MakeTowerLine,
+                        realTiming ? TDriverTiming{} : CompressedTiming());
     QVERIFY(spirit.OpenPort());
     QVERIFY(spirit.CheckCabling());
     for (int i = 0; i < 4; ++i) QCOMPARE(spirit.Poll(VAR, int16_t(3 + i % 2)), kLateValues[i % 2]);

@@ -1,5 +1,7 @@
 // A brick that answers more than half a second late, as a busy brick or a weak IR beam makes it, is
-// met by the link test, a poll and a whole send, at the wire's own 2400 baud.
+// met by the link test, a poll and a whole send, at the wire's own 2400 baud. The reply windows run
+// on the compressed clock and the brick's lateness with them: late by 60 % of the reply window, as
+// 600 ms are at the real timing.
 #include <QTest>
 #include <memory>
 
@@ -7,6 +9,7 @@
 #include "link/send_program.h"
 #include "link/tower_spirit.h"
 #include "sim/pty_brick.h"
+#include "tests/support/compressed_timing.h"
 #include "tests/support/late_brick.h"
 
 namespace {
@@ -34,11 +37,12 @@ class TstSlowBrick : public QObject {
  private slots:
   void cleanup() { Brick.Stop(); }
 
-  // 600 ms late at 2400 baud: the link test passes line by line, a poll reads its value, and a send
-  // of 100 records downloads its task, which then runs; nothing is sent twice or over the brick.
+  // 600 ms late, compressed, at 2400 baud: the link test passes line by line, a poll reads its value,
+  // and a send of 100 records downloads its task, which then runs; nothing is sent twice or over the
+  // brick.
   void ABrickAnsweringLateIsMet() {
-    Brick.Start(true, 600ms);
-    TTowerSpirit spirit([this](int) { return Brick.Path(); });
+    Brick.Start(true, Compressed(600ms));
+    TTowerSpirit spirit([this](int) { return Brick.Path(); }, MakeTowerLine, CompressedTiming(true));
     QVERIFY(spirit.OpenPort());
     QVERIFY(spirit.CheckCabling());
     QVERIFY(spirit.CheckTower());

@@ -2,6 +2,8 @@
 // pseudo-terminal: the wait on the line runs in short slices with the WhileWaiting hook between
 // them, a call started from inside that hook is refused without touching the line, a new user
 // action asks a silent brick again, and a tower that does not echo is driven on its replies alone.
+// The driver runs on the compressed clock, the brick's processing compressed with it, but for the
+// wait that shows the hook's slices, which runs at the real timing.
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +12,7 @@
 #include "tower/serial_line.h"
 #include "link/tower_spirit.h"
 #include "sim/pty_brick.h"
+#include "tests/support/compressed_timing.h"
 
 namespace {
 
@@ -67,9 +70,10 @@ class TstTowerCalls : public QObject {
     QVERIFY(spirit.OpenPort());
     QVERIFY(spirit.CheckCabling());
   }
-  std::unique_ptr<TTowerSpirit> SpiritOn(TTowerLink::TLineFactory makeLine) {
+  std::unique_ptr<TTowerSpirit> SpiritOn(TTowerLink::TLineFactory makeLine,
+                                         const TDriverTiming& timing = CompressedTiming()) {
     const QString path = QString::fromStdString(Brick->SlavePath());
-    return std::make_unique<TTowerSpirit>([path](int) { return path; }, std::move(makeLine));
+    return std::make_unique<TTowerSpirit>([path](int) { return path; }, std::move(makeLine), timing);
   }
 
  private slots:
@@ -86,6 +90,7 @@ class TstTowerCalls : public QObject {
 
   // A brick that thinks 300 ms before it answers: the hook keeps being called all the while.
   void WaitingRunsTheHookInShortSlices() {
+    Spirit = SpiritOn(MakeTowerLine, TDriverTiming{});
     Connect(*Spirit);
     OnBrick([](TSimBrick& b) { b.ReplyGap = 300ms; });
     int calls = 0;
@@ -104,7 +109,7 @@ class TstTowerCalls : public QObject {
   void ACallFromInsideTheHookIsRefused() {
     Connect(*Spirit);
     QVERIFY(Spirit->SetVar(7, CON, 321));
-    OnBrick([](TSimBrick& b) { b.ReplyGap = 100ms; });
+    OnBrick([](TSimBrick& b) { b.ReplyGap = Compressed(100ms); });
     QStringList refusals;
     int tries = 0;
     const auto refused = [&refusals](const std::function<void()>& call) {
@@ -123,11 +128,13 @@ class TstTowerCalls : public QObject {
       refused([&] { Spirit->Endoftask(); });
       refused([&] { Spirit->SetComPortNo(3); });
       refused([&] { Spirit->ClosePort(); });
+      refused([&] { Spirit->ReadVersions(); });
+      refused([&] { Spirit->DownloadFirmware(TFirmwareImage{}, {}); });
       Spirit->BeginUserAction();  // no call on the brick: quietly nothing
     };
     const size_t polls = RequestsWith(0x12), alives = RequestsWith(0x10);
     QCOMPARE(Spirit->Poll(VAR, 7), int16_t(321));
-    QCOMPARE(refusals.size(), 6);
+    QCOMPARE(refusals.size(), 8);
     for (const QString& refusal : refusals) QVERIFY2(refusal.contains("busy with another call"), qPrintable(refusal));
     QCOMPARE(RequestsWith(0x12), polls + 1);
     QCOMPARE(RequestsWith(0x10), alives);

@@ -1,6 +1,7 @@
 // The tower driver against the simulated tower and brick on a pseudo-terminal: the link checks,
 // values, commands, downloads with their done event, retries, and every fault ending in a false
-// result or an error within bounds.
+// result or an error within bounds. The driver runs on the compressed clock, the brick's lateness
+// compressed with it; the wire-speed exchange and one fault run at the real timing.
 #include <grp.h>
 #include <unistd.h>
 
@@ -13,12 +14,15 @@
 #include "sim/pty_brick.h"
 #include "tower/serial_ports.h"
 #include "link/tower_spirit.h"
+#include "tests/support/compressed_timing.h"
 
 namespace {
 
 constexpr int16_t VAR = 0, CON = 2, SENVAL = 9;
-// ms; a fault must end well before this: a silent brick is waited for about a second per attempt.
+// ms; a fault must end well before this: a silent brick is waited for about a second per attempt
+// at the real timing.
 constexpr qint64 kGivesUpWithin = 5000;
+constexpr TSimTime kPastEveryAttempt = std::chrono::seconds(5);  // a reply later than every attempt
 
 }  // namespace
 
@@ -45,6 +49,16 @@ class TstTowerSpirit : public QObject {
       return n;
     });
   }
+  // A fresh brick, and the driver with these waits on port 2.
+  void StartOn(const TDriverTiming& timing) {
+    Spirit.reset();
+    Brick = std::make_unique<TPtyBrick>();
+    QVERIFY2(Brick->Start(), Brick->ErrorText().c_str());
+    const QString path = QString::fromStdString(Brick->SlavePath());
+    Spirit = std::make_unique<TTowerSpirit>([path](int port) { return port == 2 ? path : QString(); }, MakeTowerLine,
+                                            timing);
+    Spirit->SetComPortNo(2);
+  }
   // A task long enough for several download blocks: 12 beeps and a loop of 3 sweeps.
   void WriteTask(int16_t task) {
     QVERIFY(Spirit->BeginOfTask(task));
@@ -55,13 +69,7 @@ class TstTowerSpirit : public QObject {
   }
 
  private slots:
-  void init() {
-    Brick = std::make_unique<TPtyBrick>();
-    QVERIFY2(Brick->Start(), Brick->ErrorText().c_str());
-    const QString path = QString::fromStdString(Brick->SlavePath());
-    Spirit = std::make_unique<TTowerSpirit>([path](int port) { return port == 2 ? path : QString(); });
-    Spirit->SetComPortNo(2);
-  }
+  void init() { StartOn(CompressedTiming()); }
 
   void cleanup() {
     Spirit.reset();
@@ -262,12 +270,14 @@ class TstTowerSpirit : public QObject {
     QTest::addColumn<bool>("cabling");
     QTest::addColumn<bool>("tower");
     QTest::addColumn<bool>("alive");
-    QTest::newRow("no tower") << 0 << false << false << false;
-    QTest::newRow("no echo") << 1 << false << false << true;
-    QTest::newRow("garbled echo") << 2 << false << false << true;
-    QTest::newRow("all replies dropped") << 3 << true << true << false;
-    QTest::newRow("late reply") << 4 << true << true << false;
-    QTest::newRow("tower gone after the wake-up") << 5 << true << false << false;
+    QTest::addColumn<bool>("realTiming");
+    QTest::newRow("no tower") << 0 << false << false << false << false;
+    QTest::newRow("no echo") << 1 << false << false << true << false;
+    QTest::newRow("garbled echo") << 2 << false << false << true << false;
+    QTest::newRow("all replies dropped") << 3 << true << true << false << false;
+    QTest::newRow("all replies dropped at the real timing") << 3 << true << true << false << true;
+    QTest::newRow("late reply") << 4 << true << true << false << false;
+    QTest::newRow("tower gone after the wake-up") << 5 << true << false << false << false;
   }
 
   void FaultsEndFalseWithinBounds() {
@@ -275,12 +285,15 @@ class TstTowerSpirit : public QObject {
     QFETCH(bool, cabling);
     QFETCH(bool, tower);
     QFETCH(bool, alive);
+    QFETCH(bool, realTiming);
+    if (realTiming) StartOn(TDriverTiming{});
+    const TSimTime pastEveryAttempt = realTiming ? kPastEveryAttempt : Compressed(kPastEveryAttempt);
     OnBrick([&](TSimBrick& b) {
       b.Faults.NoTower = fault == 0;
       b.Faults.NoEcho = fault == 1;
       b.Faults.GarbledEcho = fault == 2;
       b.Faults.DropReplies = fault == 3 ? -1 : 0;
-      b.Faults.ReplyDelay = fault == 4 ? std::chrono::seconds(5) : TSimTime(0);  // past every attempt
+      b.Faults.ReplyDelay = fault == 4 ? pastEveryAttempt : TSimTime(0);
       if (fault == 5) b.Faults.GoneAfterBytes = 5;  // the lone FF and the probe
     });
     QVERIFY(Spirit->OpenPort());

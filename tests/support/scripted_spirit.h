@@ -80,86 +80,34 @@ class TScriptedSpirit : public TSpirit {
   // ---- TSpirit ----
 
   int16_t ComPortNo() const override { return Port; }
-  void SetComPortNo(int16_t port) override {
-    Port = port;
-    Record("SetComPortNo", {port});
-  }
-
-  bool On(const QString& m) override { return Motors("On", m); }
-  bool Off(const QString& m) override { return Motors("Off", m); }
-  bool Float(const QString& m) override { return Motors("Float", m); }
-  bool SetFwd(const QString& m) override { return Motors("SetFwd", m); }
-  bool SetRwd(const QString& m) override { return Motors("SetRwd", m); }
-  bool AlterDir(const QString& m) override { return Motors("AlterDir", m); }
-  bool SetPower(const QString& m, int16_t a, int16_t b) override {
-    return FlagCall("SetPower", m + ',' + QString::number(a) + ',' + QString::number(b));
-  }
-
-  bool If(int16_t a, int16_t b, int16_t c, int16_t d, int16_t e) override { return Flag("If", {a, b, c, d, e}); }
-  bool While(int16_t a, int16_t b, int16_t c, int16_t d, int16_t e) override { return Flag("While", {a, b, c, d, e}); }
-
-  bool SetEvent(int16_t a, int16_t b, int16_t c) override { return Flag("SetEvent", {a, b, c}); }
-  bool SetVar(int16_t a, int16_t b, int16_t c) override { return Flag("SetVar", {a, b, c}); }
-  bool SumVar(int16_t a, int16_t b, int16_t c) override { return Flag("SumVar", {a, b, c}); }
-  bool SubVar(int16_t a, int16_t b, int16_t c) override { return Flag("SubVar", {a, b, c}); }
-  bool DivVar(int16_t a, int16_t b, int16_t c) override { return Flag("DivVar", {a, b, c}); }
-  bool MulVar(int16_t a, int16_t b, int16_t c) override { return Flag("MulVar", {a, b, c}); }
-  bool SgnVar(int16_t a, int16_t b, int16_t c) override { return Flag("SgnVar", {a, b, c}); }
-  bool AbsVar(int16_t a, int16_t b, int16_t c) override { return Flag("AbsVar", {a, b, c}); }
-  bool AndVar(int16_t a, int16_t b, int16_t c) override { return Flag("AndVar", {a, b, c}); }
-  bool OrVar(int16_t a, int16_t b, int16_t c) override { return Flag("OrVar", {a, b, c}); }
-  bool SetSensorMode(int16_t a, int16_t b, int16_t c) override { return Flag("SetSensorMode", {a, b, c}); }
-
-  bool ClearEvent(int16_t a, int16_t b) override { return Flag("ClearEvent", {a, b}); }
-  bool Loop(int16_t a, int16_t b) override { return Flag("Loop", {a, b}); }
-  bool Wait(int16_t a, int16_t b) override { return Flag("Wait", {a, b}); }
-  bool DatalogNext(int16_t a, int16_t b) override { return Flag("DatalogNext", {a, b}); }
-  bool SelectDisplay(int16_t a, int16_t b) override { return Flag("SelectDisplay", {a, b}); }
-  bool SendPBMessage(int16_t a, int16_t b) override { return Flag("SendPBMessage", {a, b}); }
-  bool SetSensorType(int16_t a, int16_t b) override { return Flag("SetSensorType", {a, b}); }
-  bool PlayTone(int16_t a, int16_t b) override { return Flag("PlayTone", {a, b}); }
-  bool SetWatch(int16_t a, int16_t b) override { return Flag("SetWatch", {a, b}); }
-  bool SetRetransmitRetries(int16_t a, int16_t b) override { return Flag("SetRetransmitRetries", {a, b}); }
-  int16_t Poll(int16_t a, int16_t b) override { return Value("Poll", {a, b}); }
-  QVariant UploadDatalog(int16_t a, int16_t b) override {
-    Record("UploadDatalog", {a, b});
-    return QVariant(QVariantList{});
-  }
-
-  bool BeginOfTask(int16_t a) override { return Flag("BeginOfTask", {a}); }
-  bool DeleteTask(int16_t a) override { return Flag("DeleteTask", {a}); }
-  bool StartTask(int16_t a) override { return Flag("StartTask", {a}); }
-  bool StopTask(int16_t a) override { return Flag("StopTask", {a}); }
-  bool BeginOfSub(int16_t a) override { return Flag("BeginOfSub", {a}); }
-  bool DeleteSub(int16_t a) override { return Flag("DeleteSub", {a}); }
-  bool Gosub(int16_t a) override { return Flag("Gosub", {a}); }
-  bool ClearSensorValue(int16_t a) override { return Flag("ClearSensorValue", {a}); }
-  bool PlaySystemSound(int16_t a) override { return Flag("PlaySystemSound", {a}); }
-  bool ClearTimer(int16_t a) override { return Flag("ClearTimer", {a}); }
-  bool PBPowerDownTime(int16_t a) override { return Flag("PBPowerDownTime", {a}); }
-  bool SelectPrgm(int16_t a) override { return Flag("SelectPrgm", {a}); }
-  bool SetDatalog(int16_t a) override { return Flag("SetDatalog", {a}); }
-  bool PBTxPower(int16_t a) override { return Flag("PBTxPower", {a}); }
-
-  bool Endloop() override { return Flag("Endloop", {}); }
-  bool Endwhile() override { return Flag("Endwhile", {}); }
-  bool Endif() override { return Flag("Endif", {}); }
-  bool Else() override { return Flag("Else", {}); }
-  bool DeleteAllTasks() override { return Flag("DeleteAllTasks", {}); }
-  bool DeleteAllSubs() override { return Flag("DeleteAllSubs", {}); }
-  bool StopAllTasks() override { return Flag("StopAllTasks", {}); }
-  bool OpenPort() override { return Flag("OpenPort", {}); }
-  bool CheckCabling() override { return Flag("CheckCabling", {}); }
-  bool CheckTower() override { return Flag("CheckTower", {}); }
-  bool PBAlive() override { return Flag("PBAlive", {}); }
-  bool ClosePort() override { return Flag("ClosePort", {}); }
-  int16_t Endoftask() override { return Value("Endoftask", {}); }
-  int16_t EndofSub() override { return Value("EndofSub", {}); }
-  int16_t BatteryLevel() override { return Value("BatteryLevel", {}); }
 
   QString PortDiagnostic() const override {
     auto it = Diagnostics.find(Port);
     return it == Diagnostics.end() ? QString() : it->second;
+  }
+
+ protected:
+  // A call made from inside another goes through, so that a test sees what its caller does.
+  bool TakesNestedCalls() const override { return true; }
+
+  // Every operation is recorded, then answered from the script by its name.
+  TSpiritAnswer Carry(const TSpiritCall& call) override {
+    const TSpiritOpRow& row = SpiritOpRow(call.Op);
+    if (call.Op == TSpiritOp::SetComPortNo) Port = call.Numbers[0];
+    RecordText(row.Name, ArgumentsText(call, row));
+    switch (row.Result) {
+      case TSpiritResult::Flag: {
+        const bool* flag = Lookup(Flags, row.Name, Port);
+        return flag ? *flag : true;
+      }
+      case TSpiritResult::Value: {
+        const int16_t* value = Lookup(Values, row.Name, Port);
+        return value ? *value : int16_t(0);
+      }
+      case TSpiritResult::Entries: return QVariant(QVariantList{});
+      case TSpiritResult::Nothing: break;
+    }
+    return {};
   }
 
  private:
@@ -184,13 +132,13 @@ class TScriptedSpirit : public TSpirit {
     return nullptr;
   }
 
-  static QString Join(std::initializer_list<int> args) {
+  // "02,2,5": the motors first, then the numbers the operation takes.
+  static QString ArgumentsText(const TSpiritCall& call, const TSpiritOpRow& row) {
     QStringList parts;
-    for (int a : args) parts << QString::number(a);
+    if (row.Motors) parts << call.Motors;
+    for (int i = 0; i < row.Numbers; ++i) parts << QString::number(call.Numbers[i]);
     return parts.join(',');
   }
-
-  void Record(const QString& operation, std::initializer_list<int> args) { RecordText(operation, Join(args)); }
 
   void RecordText(const QString& operation, const QString& args) {
     Calls << operation + '(' + args + ')';
@@ -199,19 +147,5 @@ class TScriptedSpirit : public TSpirit {
     const std::vector<TTrigger> due = Triggers;
     for (const TTrigger& t : due)
       if (t.Operation == operation && (t.Occurrence == 0 || t.Occurrence == occurrence)) t.Action();
-  }
-
-  bool FlagCall(const QString& operation, const QString& args) {
-    RecordText(operation, args);
-    const bool* flag = Lookup(Flags, operation, Port);
-    return flag ? *flag : true;
-  }
-  bool Flag(const QString& operation, std::initializer_list<int> args) { return FlagCall(operation, Join(args)); }
-  bool Motors(const QString& operation, const QString& motors) { return FlagCall(operation, motors); }
-
-  int16_t Value(const QString& operation, std::initializer_list<int> args) {
-    Record(operation, args);
-    const int16_t* value = Lookup(Values, operation, Port);
-    return value ? *value : 0;
   }
 };
