@@ -11,8 +11,7 @@
 #include <unistd.h>
 
 #include "document/whole_files.h"
-#include "tests/window/file_test_support.h"
-#include "tests/window/window_test_support.h"
+#include "tests/window/file_window.h"
 
 namespace {
 
@@ -20,21 +19,12 @@ QString FirstLine(const QString& message) { return message.section(u'\n', 0, 0);
 
 }  // namespace
 
-class TestFileQuestions : public QObject {
+class TestFileQuestions : public QObject, public TFileWindow {
   Q_OBJECT
 
  private slots:
-  void init() {
-    Dir = std::make_unique<QTemporaryDir>();
-    U = std::make_unique<TWindowUnderTest>();
-    W = U->Window.get();
-    QVERIFY(U->Show());
-  }
-  void cleanup() {
-    W = nullptr;
-    U.reset();
-    Dir.reset();
-  }
+  void init() { Start(); }
+  void cleanup() { Stop(); }
 
   // A file-size limit set as a shell's ulimit sets it, with the signal's default: the program's
   // start makes the write fail instead, and the window says so and keeps the text.
@@ -137,33 +127,6 @@ class TestFileQuestions : public QObject {
     QCOMPARE(FileContents(Path("hard.KLX")), QByteArray("On(A)\r\n"));
     QCOMPARE(FileContents(Path("symbolic.KLX")), QByteArray("On(C)"));
   }
-
- private:
-  QString Path(const QString& name) const { return Dir->filePath(name); }
-
-  void Open(const QString& name) {
-    TModalScript script;
-    script.ChooseFile(Path(name));
-    W->Document.SetModified(false);
-    W->Open1->trigger();
-    QVERIFY(script.Done());
-    QVERIFY(script.Boxes.isEmpty());
-  }
-
-  void SaveAs(const QString& name, const QString& source, const QString& strings) {
-    W->Memo1->setPlainText(source);
-    W->Memo2->setPlainText(strings);
-    TModalScript script;
-    script.ChooseFile(Path(name));
-    W->SaveAs1->trigger();
-    QVERIFY(script.Done());
-    W->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(W));
-  }
-
-  std::unique_ptr<QTemporaryDir> Dir;
-  std::unique_ptr<TWindowUnderTest> U;
-  TFormEditProgram* W = nullptr;
 };
 
 QTEST_MAIN(TestFileQuestions)

@@ -12,8 +12,7 @@
 
 #include <sys/stat.h>
 
-#include "tests/window/file_test_support.h"
-#include "tests/window/window_test_support.h"
+#include "tests/window/file_window.h"
 
 namespace {
 
@@ -28,21 +27,12 @@ QStringList FirstLines(const QStringList& messages) {
 
 }  // namespace
 
-class TestProgramFiles : public QObject {
+class TestProgramFiles : public QObject, public TFileWindow {
   Q_OBJECT
 
  private slots:
-  void init() {
-    Dir = std::make_unique<QTemporaryDir>();
-    U = std::make_unique<TWindowUnderTest>();
-    W = U->Window.get();
-    QVERIFY(U->Show());
-  }
-  void cleanup() {
-    W = nullptr;
-    U.reset();
-    Dir.reset();
-  }
+  void init() { Start(); }
+  void cleanup() { Stop(); }
 
   void saveAsWritesTheProgramAndAnEmptyCompanion() {
     W->Memo1->setPlainText("SetFwd(Motor_A)\nOn(Motor_A)");
@@ -357,33 +347,6 @@ class TestProgramFiles : public QObject {
     QVERIFY(script.Done());
     QCOMPARE(proposed, Path("robot.KLX"));
   }
-
- private:
-  QString Path(const QString& name) const { return Dir->filePath(name); }
-
-  void Open(const QString& name) {
-    TModalScript script;
-    script.ChooseFile(Path(name));
-    W->Document.SetModified(false);
-    W->Open1->trigger();
-    QVERIFY(script.Done());
-    QVERIFY(script.Boxes.isEmpty());
-  }
-
-  void SaveAs(const QString& name, const QString& source, const QString& strings) {
-    W->Memo1->setPlainText(source);
-    W->Memo2->setPlainText(strings);
-    TModalScript script;
-    script.ChooseFile(Path(name));
-    W->SaveAs1->trigger();
-    QVERIFY(script.Done());
-    W->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(W));
-  }
-
-  std::unique_ptr<QTemporaryDir> Dir;
-  std::unique_ptr<TWindowUnderTest> U;
-  TFormEditProgram* W = nullptr;
 };
 
 QTEST_MAIN(TestProgramFiles)
