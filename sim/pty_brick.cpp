@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ bool TPtyBrick::Fail(const std::string& what) {
   Error = what + ": " + std::strerror(errno);
   CloseFd(Master);
   CloseFd(Slave);
+  CloseFd(HostWatch);
   CloseStopPipe();
   return false;
 }
@@ -31,6 +33,9 @@ bool TPtyBrick::Start(bool pacing) {
   if (Running()) return true;
   char name[128] = {};
   if (::openpty(&Master, &Slave, name, nullptr, nullptr) != 0) return Fail("openpty");
+  if (::tcgetattr(Slave, &Fresh) != 0) return Fail("tcgetattr");
+  HostWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (HostWatch < 0 || ::inotify_add_watch(HostWatch, name, IN_OPEN | IN_CLOSE) < 0) return Fail("inotify");
   termios raw{};
   if (::tcgetattr(Master, &raw) != 0) return Fail("tcgetattr");
   ::cfmakeraw(&raw);
@@ -46,6 +51,7 @@ bool TPtyBrick::Start(bool pacing) {
 
 void TPtyBrick::Stop() {
   StopServing(1);
+  CloseFd(HostWatch);
   CloseFd(Master);
   CloseFd(Slave);
   CloseStopPipe();
@@ -59,12 +65,13 @@ int TPtyBrick::PollTimeout() {
 
 void TPtyBrick::Serve() {
   for (;;) {
-    pollfd fds[2] = {{Master, POLLIN, 0}, {StopPipe[0], POLLIN, 0}};
+    pollfd fds[3] = {{Master, POLLIN, 0}, {StopPipe[0], POLLIN, 0}, {HostWatch, POLLIN, 0}};
     if (!Pending.empty()) fds[0].events |= POLLOUT;
-    const int ready = ::poll(fds, 2, PollTimeout());
+    const int ready = ::poll(fds, 3, PollTimeout());
     if (ready < 0 && errno != EINTR) return;
     if (fds[1].revents & POLLIN) return;
     if ((fds[0].revents & POLLIN) && !ReadHost()) return;
+    if (fds[2].revents & POLLIN) HostsOpenedOrClosed();
     {
       std::lock_guard<std::mutex> lock(Mutex);
       Brick.AdvanceTo(Elapsed());
@@ -92,4 +99,39 @@ bool TPtyBrick::WriteHost() {
     Pending.erase(0, static_cast<size_t>(put));
   }
   return true;
+}
+
+// A host closed the terminal (or died, and the system closed it): what it left half done goes.
+// When nobody has opened it since, the line gets back its settings as made; when the next host is
+// already there, only the parity bits it cannot have asked for on its own are mended.
+void TPtyBrick::HostsOpenedOrClosed() {
+  alignas(inotify_event) char events[4096];
+  bool closed = false, hostThere = false;
+  for (ssize_t got; (got = ::read(HostWatch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->mask & IN_CLOSE) closed = true;
+      hostThere = (event->mask & IN_OPEN) != 0;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  if (!closed) return;
+  Pending.clear();
+  {
+    std::lock_guard<std::mutex> lock(Mutex);
+    Brick.HostLeft();
+  }
+  RestoreLine(hostThere);
+}
+
+void TPtyBrick::RestoreLine(bool hostThere) {
+  if (!hostThere) {
+    ::tcsetattr(Slave, TCSANOW, &Fresh);
+    ::tcflush(Slave, TCIOFLUSH);
+    return;
+  }
+  termios now{};
+  if (::tcgetattr(Slave, &now) != 0 || (now.c_cflag & PARENB) || !(now.c_cflag & PARODD)) return;
+  now.c_cflag &= ~PARODD;
+  ::tcsetattr(Slave, TCSANOW, &now);
 }

@@ -73,6 +73,13 @@ void TSimBrick::SendFrame(const TBytes& body, TSimTime at) {
   }
 }
 
+void TSimBrick::HostLeft() {
+  Reader.Reset();
+  Output.clear();
+  LastAccepted.reset();
+  LastReply.clear();
+}
+
 TBytes TSimBrick::TakeOutput() {
   TBytes bytes;
   const auto end = Output.upper_bound(Now());
