@@ -10,6 +10,7 @@ TBrickFace LookAt(TSimRcx& rcx, size_t& soundsSeen) {
   for (int i = 0; i < TSimRcx::kSensors; ++i) {
     face.SensorTypes[i] = rcx.Sensors[i].Type;
     face.SensorValues[i] = rcx.Value(9, i);
+    face.SensorRaws[i] = rcx.Sensors[i].Raw;
   }
   face.Variables = rcx.Variables;
   for (int task = 0; task < TSimRcx::kTasks; ++task)

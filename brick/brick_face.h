@@ -17,6 +17,7 @@ struct TBrickFace {
   std::array<uint8_t, TSimRcx::kOutputs> Outputs{};
   std::array<uint8_t, TSimRcx::kSensors> SensorTypes{};
   std::array<int16_t, TSimRcx::kSensors> SensorValues{};
+  std::array<uint16_t, TSimRcx::kSensors> SensorRaws{};
   std::array<int16_t, TSimRcx::kVariables> Variables{};
   std::vector<int> Tasks;                       // the running tasks' numbers
   std::vector<TSimDatalogEntry> Datalog;

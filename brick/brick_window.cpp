@@ -24,8 +24,8 @@ constexpr int kVariableRows = TSimRcx::kVariables / kVariableColumns;
 QString TasksText(const std::vector<int>& tasks) {
   if (tasks.empty()) return QStringLiteral("Tasks running: none");
   QStringList numbers;
-  for (int task : tasks) numbers << QString::number(task);
-  return QStringLiteral("Tasks running: ") + numbers.join(", ");
+  for (int task : tasks) numbers << QStringLiteral("task %1").arg(task);
+  return QStringLiteral("Running: ") + numbers.join(", ");
 }
 
 QString DatalogLine(const TSimDatalogEntry& entry) {
@@ -74,6 +74,9 @@ QWidget* TBrickWindow::BuildSide() {
     VariablesTable->setItem(v % kVariableRows, 2 * (v / kVariableRows), number);
     VariablesTable->setItem(v % kVariableRows, 2 * (v / kVariableRows) + 1, new QTableWidgetItem("0"));
   }
+  VariablesTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  VariablesTable->setFixedHeight(kVariableRows * VariablesTable->verticalHeader()->defaultSectionSize() +
+                                 2 * VariablesTable->frameWidth());
   column->addWidget(new QLabel("Variables", side));
   column->addWidget(VariablesTable);
   column->addWidget(new QLabel("Datalog", side));
@@ -154,7 +157,7 @@ void TBrickWindow::Refresh() {
   const double seconds = SinceFrame.restart() / 1000.0;
   Picture->Show(face, seconds);
   for (int i = 0; i < TSimRcx::kSensors; ++i) {
-    Inputs[i]->ShowType(face.SensorTypes[i]);
+    Inputs[i]->ShowType(face.SensorTypes[i], face.SensorRaws[i]);
     if (!LookedOnce || face.SensorValues[i] != Last.SensorValues[i]) Inputs[i]->ShowValue(face.SensorValues[i]);
   }
   ClockLabel->setText(QStringLiteral("%1 s").arg(std::chrono::duration<double>(face.Clock).count(), 0, 'f', 1));

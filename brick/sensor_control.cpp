@@ -37,7 +37,7 @@ TSensorControl::TSensorControl(int input, QWidget* parent) : QWidget(parent), In
   Pages = new QStackedWidget(this);
   row->addWidget(Pages, 1);
   BuildPages();
-  ShowType(kNoSensor);
+  ShowType(kNoSensor, SensorRules::kTouchReleasedRaw);
 }
 
 void TSensorControl::BuildPages() {
@@ -63,13 +63,22 @@ void TSensorControl::BuildPages() {
   connect(RotationDial, &QDial::valueChanged, this, &TSensorControl::DialMoved);
 }
 
-void TSensorControl::ShowType(uint8_t type) {
+void TSensorControl::ShowType(uint8_t type, uint16_t raw) {
   if (type > kRotationSensor) type = kNoSensor;
   if (type == Type) return;
   Type = type;
+  Place(raw);
   Pages->setCurrentIndex(type);
-  if (type != kRotationSensor) emit RawChanged(Input, CurrentRaw());
 }
+
+void TSensorControl::Place(uint16_t raw) {
+  for (QSlider* slider : {RawSlider, TemperatureSlider, LightSlider}) slider->blockSignals(true);
+  RawSlider->setValue(raw);
+  TemperatureSlider->setValue(SensorRules::TenthsCelsius(raw) / 10);
+  LightSlider->setValue(SensorRules::Percent(raw));
+  for (QSlider* slider : {RawSlider, TemperatureSlider, LightSlider}) slider->blockSignals(false);
+}
+
 
 void TSensorControl::ShowValue(int16_t value) {
   Caption->setText(QStringLiteral("%1 %2: %3").arg(TypeCaption(Type)).arg(Input + 1).arg(value));

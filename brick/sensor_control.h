@@ -19,8 +19,9 @@ class TSensorControl : public QWidget {
  public:
   explicit TSensorControl(int input, QWidget* parent = nullptr);
 
-  // The type the program set: the fitting control shows and hands the brick its present raw value.
-  void ShowType(uint8_t type);
+  // The type the program set, and the raw value on the input: the fitting control shows, set to
+  // where that raw value puts it. Only the user's moves reach the brick.
+  void ShowType(uint8_t type, uint16_t raw);
   // The reading the program sees, for the label.
   void ShowValue(int16_t value);
   // The raw value the shown control gives now.
@@ -39,6 +40,7 @@ class TSensorControl : public QWidget {
  private:
   void BuildPages();
   void DialMoved(int position);
+  void Place(uint16_t raw);
 
   int Input;
   uint8_t Type = 0xFF;        // none shown yet

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,7 +34,6 @@ bool TPtyBrick::Start(bool pacing) {
   if (Running()) return true;
   char name[128] = {};
   if (::openpty(&Master, &Slave, name, nullptr, nullptr) != 0) return Fail("openpty");
-  if (::tcgetattr(Slave, &Fresh) != 0) return Fail("tcgetattr");
   HostWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (HostWatch < 0 || ::inotify_add_watch(HostWatch, name, IN_OPEN | IN_CLOSE) < 0) return Fail("inotify");
   termios raw{};
@@ -70,8 +70,8 @@ void TPtyBrick::Serve() {
     const int ready = ::poll(fds, 3, PollTimeout());
     if (ready < 0 && errno != EINTR) return;
     if (fds[1].revents & POLLIN) return;
+    if (fds[2].revents & POLLIN) HostsOpenedOrClosed();  // before the next host's bytes are read
     if ((fds[0].revents & POLLIN) && !ReadHost()) return;
-    if (fds[2].revents & POLLIN) HostsOpenedOrClosed();
     {
       std::lock_guard<std::mutex> lock(Mutex);
       Brick.AdvanceTo(Elapsed());
@@ -101,9 +101,10 @@ bool TPtyBrick::WriteHost() {
   return true;
 }
 
-// A host closed the terminal (or died, and the system closed it): what it left half done goes.
-// When nobody has opened it since, the line gets back its settings as made; when the next host is
-// already there, only the parity bits it cannot have asked for on its own are mended.
+// A host closed the terminal (or died, and the system closed it): the request it left half sent
+// and the bytes it did not read go, and the line loses what a host that could not restore it
+// leaves behind. Only that is mended, never the whole setting: the next host may already be
+// setting the line up, and a host that closes and reopens at once must keep what it set.
 void TPtyBrick::HostsOpenedOrClosed() {
   alignas(inotify_event) char events[4096];
   bool closed = false, hostThere = false;
@@ -124,14 +125,12 @@ void TPtyBrick::HostsOpenedOrClosed() {
   RestoreLine(hostThere);
 }
 
+// Odd parity asked for stays as the parity-odd bit without parity on a pseudo-terminal, and a
+// later request for it is refused; the exclusive use a host took would keep every other user out.
 void TPtyBrick::RestoreLine(bool hostThere) {
-  if (!hostThere) {
-    ::tcsetattr(Slave, TCSANOW, &Fresh);
-    ::tcflush(Slave, TCIOFLUSH);
-    return;
-  }
+  if (!hostThere) ::ioctl(Slave, TIOCNXCL);
   termios now{};
   if (::tcgetattr(Slave, &now) != 0 || (now.c_cflag & PARENB) || !(now.c_cflag & PARODD)) return;
-  now.c_cflag &= ~PARODD;
+  now.c_cflag &= ~tcflag_t(PARODD);
   ::tcsetattr(Slave, TCSANOW, &now);
 }

@@ -3,12 +3,11 @@
 // host in the same process can open the slave side like a serial port and block in synchronous
 // calls while the brick answers. The brick's clock follows the wall clock; with pacing on, the
 // wire's 2400 baud holds back every byte. Each host that leaves, however it leaves, hands the
-// next one the terminal as it was made: a host killed while it had asked for odd parity (which a
-// pseudo-terminal cannot carry, and keeps as a parity-odd bit without parity) would otherwise lock
-// every later host out. No Qt here.
+// next one a line it can set up: a host killed while it had asked for odd parity (which a
+// pseudo-terminal cannot carry, and keeps as a parity-odd bit without parity) or for exclusive use
+// would otherwise lock every later host out. No Qt here.
 
 #include <string>
-#include <termios.h>
 
 #include "sim/brick_thread.h"
 
@@ -38,7 +37,6 @@ class TPtyBrick : public TBrickThread {
   int Master = -1;                                // our side, non-blocking, raw
   int Slave = -1;                                 // held open so the master never sees a hang-up
   int HostWatch = -1;                             // hosts opening and closing the terminal
-  termios Fresh{};                                // the terminal's settings as it was made
   std::string Path;
   std::string Error;
   std::string Pending;                            // bytes for the host not yet written

@@ -76,6 +76,8 @@ void TSimBrick::SendFrame(const TBytes& body, TSimTime at) {
 void TSimBrick::HostLeft() {
   Reader.Reset();
   Output.clear();
+  InputFree = OutputFree = Now();  // what was still on the wire for the old host is gone with it
+  BrickSendsUntil = std::min(BrickSendsUntil, Now());
   LastAccepted.reset();
   LastReply.clear();
 }
