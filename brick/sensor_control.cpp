@@ -69,6 +69,7 @@ void TSensorControl::ShowType(uint8_t type, uint16_t raw) {
   Type = type;
   Place(raw);
   Pages->setCurrentIndex(type);
+  ShowValue(Shown);
 }
 
 void TSensorControl::Place(uint16_t raw) {
@@ -81,6 +82,7 @@ void TSensorControl::Place(uint16_t raw) {
 
 
 void TSensorControl::ShowValue(int16_t value) {
+  Shown = value;
   Caption->setText(QStringLiteral("%1 %2: %3").arg(TypeCaption(Type)).arg(Input + 1).arg(value));
 }
 

@@ -45,6 +45,7 @@ class TSensorControl : public QWidget {
   int Input;
   uint8_t Type = 0xFF;        // none shown yet
   int DialPosition = 0;       // the dial's last position, for the steps between two
+  int16_t Shown = 0;          // the reading last shown
   QLabel* Caption = nullptr;
   QStackedWidget* Pages = nullptr;
 };

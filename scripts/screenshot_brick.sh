@@ -22,7 +22,7 @@ out=$2
 folder=$3
 "$build/brick/kelvaro-brick" --link "$folder/tower" > "$folder/brick.out" &
 brick=$!
-trap 'kill $brick 2>/dev/null || true' EXIT
+trap 'kill $brick 2>/dev/null; wait $brick 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -e "$folder/tower" ] && break; sleep 0.05; done
 "$build/cli/kelvaro-cli" --tower "$folder/tower" send "$root/examples/line_follower.klx"
 sleep 1.5

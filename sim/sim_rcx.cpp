@@ -30,6 +30,7 @@ int16_t Wrap(int value) { return static_cast<int16_t>(static_cast<uint16_t>(valu
 
 TSimRcx::TSimRcx() {
   Outputs.fill(kPowerBits);  // floating, forward, full power
+  for (int sensor = 0; sensor < kSensors; ++sensor) ClearSensor(sensor);  // raw mode: the value is the raw value
 }
 
 std::optional<TBytes> TSimRcx::Execute(const TBytes& body) {

@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-programs=(kelvaro kelvaro-rcxsim)
+programs=(kelvaro kelvaro-rcxsim kelvaro-brick)
 [ -x "$build/cli/kelvaro-cli" ] && programs+=(kelvaro-cli)
 
 check_tree() {  # ROOT: an installed tree with bin/ and share/

@@ -306,7 +306,7 @@ class TestMainWindow : public QObject {
     }
     QCOMPARE(captions, QStringList({"&File: &New, &Open, &Save, Save &As, Save As &Rich Text File, &Print, &Exit",
                                     "&Edit: Cu&t, &Copy, &Paste, &Font, Co&mment-color",
-                                    "&Project: Chec&k, Se&nd, Firmware..., Watch..., &Tower port...", "&About"}));
+                                    "&Project: Chec&k, Se&nd, Firmware..., Watch..., &Tower port..., Simulated brick", "&About"}));
     QCOMPARE(W->About1->menu(), nullptr);
   }
 
