@@ -18,6 +18,7 @@ const char* const kProcessName = "SimulatedBrickProcess";
 // Reads the device path that kelvaro-brick prints first; empty when none came in time.
 QString DeviceOf(QProcess& brick) {
   const QDeadlineTimer deadline(kStartWaitMs);
+  if (!brick.waitForStarted(kStartWaitMs)) return {};
   while (!brick.canReadLine() && brick.state() == QProcess::Running && !deadline.hasExpired())
     brick.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
   return brick.canReadLine() ? QString::fromLocal8Bit(brick.readLine()).trimmed() : QString();

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 
@@ -17,17 +18,26 @@ class TstSimulatedBrickMenu : public QObject {
  private slots:
   void theMenuItemStartsTheBrickAndTestsTheLink() {
     QVERIFY(!SimulatedBrickProgram().isEmpty());
-    // A tower driver whose machine has no devices of its own: only the simulated brick is there.
-    auto ports = std::make_shared<TTowerPorts>(QString(), [] { return QList<TPortInfo>(); });
-    std::unique_ptr<TFormEditProgram> window;
-    QVERIFY(OpenWindow(window, MakeTowerSpirit(ports)));
-    window->TowerPorts = ports;
+    // The window on its own tower driver, as the program makes it, its tower at first a device
+    // that is not there.
+    QTemporaryDir folder;
+    auto window = std::make_unique<TFormEditProgram>(nullptr, nullptr, folder.filePath("no-tower"));
+    window->Beep = [] {};
+    window->show();
+    QVERIFY(QTest::qWaitFor([&window] { return !window->StartupLinkTestPending; }, 20000));
+    QVERIFY(!window->CheckBox3->isChecked());
+    std::shared_ptr<TTowerPorts> ports = window->TowerPorts;
     QAction* item = nullptr;
     for (QAction* action : window->Project1->actions())
       if (action->text() == "Simulated brick") item = action;
     QVERIFY(item);
+    QStringList boxes;
+    TBoxAnswerer answerer(boxes);
+    answerer.Start();
     item->trigger();
-    QVERIFY(window->CheckBox3->isChecked());  // "OnLine": the link test passed
+    answerer.Stop();
+    QCOMPARE(boxes, QStringList());
+    QVERIFY2(window->CheckBox3->isChecked(), qPrintable(LinkLines(*window).join(" / ") + " " + window->LabelCom->toolTip()));  // "OnLine": the link test passed
     QVERIFY(ports->Chosen().startsWith("/dev/pts/"));
     auto* brick = window->findChild<QProcess*>();
     QVERIFY(brick && brick->state() == QProcess::Running);
