@@ -1,7 +1,7 @@
 // The simulated brick's window and clock while a program runs on it (a task that turns output A
 // on and off and changes its power, for ever): the window's frames a second (goal at least 30)
 // and the share of one core the whole program takes meanwhile, the serving thread included (goal
-// under 5 %); and how far the brick's clock at 1x strays from the wall clock (goal within 10 ms
+// under 5 %), and the window's thread alone; and how far the brick's clock at 1x strays from the wall clock (goal within 10 ms
 // over a minute; the 10 s run reports the same figure over a shorter time).
 #include <benchmark/benchmark.h>
 
@@ -37,9 +37,9 @@ void StartProgram(TPtyBrick& brick) {
   });
 }
 
-double CpuSeconds() {
+double CpuSeconds(int who = RUSAGE_SELF) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
@@ -54,13 +54,14 @@ void BM_BrickWindowWhileRunning(benchmark::State& state) {
     const bool running = brick.WithBrick([](TSimBrick& b) { return b.Rcx.AnyTaskRunning(); });
     if (!running) return state.SkipWithError("the program does not run");
     const int framesBefore = window.Picture->FramesPainted;
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = CpuSeconds(), windowBefore = CpuSeconds(RUSAGE_THREAD);
     QElapsedTimer wall;
     wall.start();
     while (wall.elapsed() < state.range(0) * 1000) QTest::qWait(100);
     const double seconds = wall.elapsed() / 1000.0;
     state.counters["frames_per_s"] = (window.Picture->FramesPainted - framesBefore) / seconds;
     state.counters["core_percent"] = 100 * (CpuSeconds() - cpuBefore) / seconds;
+    state.counters["window_thread_percent"] = 100 * (CpuSeconds(RUSAGE_THREAD) - windowBefore) / seconds;
   }
 }
 BENCHMARK(BM_BrickWindowWhileRunning)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -99,6 +99,8 @@ QWidget* TBrickWindow::BuildTimeRow() {
   HoldButton->setCheckable(true);
   row->addWidget(HoldButton);
   row->addWidget(ClockLabel = new QLabel(box), 1);
+  // A label whose text changes ten times a second is kept from asking for a new layout each time.
+  ClockLabel->setFixedWidth(fontMetrics().horizontalAdvance("00000000.0 s"));
   connect(SpeedBox, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) Brick.SetSpeed(Speeds[index]);
   });
@@ -160,7 +162,8 @@ void TBrickWindow::Refresh() {
     Inputs[i]->ShowType(face.SensorTypes[i], face.SensorRaws[i]);
     if (!LookedOnce || face.SensorValues[i] != Last.SensorValues[i]) Inputs[i]->ShowValue(face.SensorValues[i]);
   }
-  ClockLabel->setText(QStringLiteral("%1 s").arg(std::chrono::duration<double>(face.Clock).count(), 0, 'f', 1));
+  const QString clock = QStringLiteral("%1 s").arg(std::chrono::duration<double>(face.Clock).count(), 0, 'f', 1);
+  if (clock != ClockLabel->text()) ClockLabel->setText(clock);
   ShowLists(face);
   ShowSounds(face);
   Last = face;

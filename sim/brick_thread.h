@@ -38,7 +38,7 @@ class TBrickThread {
 
  protected:
   static constexpr int kIdlePollMs = 50;    // nothing due: look again this often
-  static constexpr int kRunningPollMs = 1;  // a task runs: keep its clock moving
+  static constexpr int kRunningPollMs = 4;  // a task runs: keep its clock moving (a host and a look catch up at once)
 
   // Starts serve on the thread, the brick's clock going on from where a previous run left it.
   template <class F>

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr size_t kReadChunk = 256;
+constexpr int kPendingPollMs = 1;  // bytes the host has not taken yet: try again soon
 
 }  // namespace
 
@@ -59,7 +60,7 @@ void TPtyBrick::Stop() {
 
 // How long poll() may sleep: until the next byte is due, or a short step while a task runs.
 int TPtyBrick::PollTimeout() {
-  if (!Pending.empty()) return kRunningPollMs;
+  if (!Pending.empty()) return kPendingPollMs;
   return BrickPollTimeout();
 }
 
