@@ -16,14 +16,48 @@ void TBrickThread::CloseStopPipe() {
 }
 
 TSimTime TBrickThread::Elapsed() const {
+  if (ClockHeld) return ClockBase;
+  const auto wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - ClockSince);
+  return ClockBase + std::chrono::duration_cast<TSimTime>(wall * ClockSpeed);
+}
+
+TSimTime TBrickThread::Wall() const {
   return std::chrono::duration_cast<TSimTime>(std::chrono::steady_clock::now() - Started);
+}
+
+void TBrickThread::RestartClock() {
+  ClockBase = Running() ? Elapsed() : Brick.Now();
+  ClockSince = std::chrono::steady_clock::now();
+}
+
+void TBrickThread::SetSpeed(double speed) {
+  std::lock_guard<std::mutex> lock(Mutex);
+  RestartClock();
+  ClockSpeed = std::max(1.0, speed);
+}
+
+double TBrickThread::Speed() {
+  std::lock_guard<std::mutex> lock(Mutex);
+  return ClockSpeed;
+}
+
+void TBrickThread::SetHeld(bool held) {
+  std::lock_guard<std::mutex> lock(Mutex);
+  RestartClock();
+  ClockHeld = held;
+}
+
+bool TBrickThread::Held() {
+  std::lock_guard<std::mutex> lock(Mutex);
+  return ClockHeld;
 }
 
 int TBrickThread::BrickPollTimeout() {
   std::lock_guard<std::mutex> lock(Mutex);
-  int timeout = Brick.Rcx.AnyTaskRunning() ? kRunningPollMs : kIdlePollMs;
+  int timeout = Brick.Rcx.AnyTaskRunning() && !ClockHeld ? kRunningPollMs : kIdlePollMs;
   if (std::optional<TSimTime> due = Brick.NextOutputAt()) {
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - Elapsed()).count();
+    const auto wait = ClockHeld ? kIdlePollMs
+                                : std::chrono::duration_cast<std::chrono::milliseconds>((*due - Elapsed()) / ClockSpeed).count();
     timeout = std::min<int>(timeout, wait < 0 ? 0 : static_cast<int>(wait) + 1);
   }
   return timeout;

@@ -1,7 +1,8 @@
 #pragma once
 // The simulated brick with the thread that serves it and the brick's clock: the part the
 // pseudo-terminal and the USB socket servers share. The thread holds Mutex whenever it touches
-// the brick, so that a host in the same process can look at it between calls. No Qt here.
+// the brick, so that a host in the same process can look at it between calls. The brick's clock
+// follows the wall clock at a speed of 1 or more, and can be held. No Qt here.
 
 #include <chrono>
 #include <mutex>
@@ -20,10 +21,24 @@ class TBrickThread {
     std::lock_guard<std::mutex> lock(Mutex);
     return std::forward<F>(fn)(Brick);
   }
+  // The same, with the brick's clock brought up to now first (a view of the brick as it is).
+  template <class F>
+  auto WithBrickNow(F&& fn) {
+    std::lock_guard<std::mutex> lock(Mutex);
+    if (Running()) Brick.AdvanceTo(Elapsed());
+    return std::forward<F>(fn)(Brick);
+  }
+
+  // The brick's time runs `speed` times as fast as the wall clock (1 or more).
+  void SetSpeed(double speed);
+  double Speed();
+  // A held brick's clock stands still: its tasks and timers wait, its replies due now still go.
+  void SetHeld(bool held);
+  bool Held();
 
  protected:
   static constexpr int kIdlePollMs = 50;    // nothing due: look again this often
-  static constexpr int kRunningPollMs = 1;  // a task runs: keep its clock moving
+  static constexpr int kRunningPollMs = 4;  // a task runs: keep its clock moving (a host and a look catch up at once)
 
   // Starts serve on the thread, the brick's clock going on from where a previous run left it.
   template <class F>
@@ -31,7 +46,9 @@ class TBrickThread {
     {
       std::lock_guard<std::mutex> lock(Mutex);
       Brick.Pacing = pacing;
-      Started = std::chrono::steady_clock::now() - Brick.Now();
+      Started = std::chrono::steady_clock::now();
+      ClockBase = Brick.Now();
+      ClockSince = Started;
     }
     Thread = std::thread(std::forward<F>(serve));
   }
@@ -39,7 +56,10 @@ class TBrickThread {
   void StopServing(char stop);
   // Closes the stop pipe's two ends.
   void CloseStopPipe();
+  // The brick's time now, by the speed and the hold; the caller holds Mutex.
   TSimTime Elapsed() const;
+  // Wall time since serving started, for the line's own timing (packet gaps).
+  TSimTime Wall() const;
   // How long poll() may sleep for the brick: until its next byte is due, or a short step while a
   // task runs.
   int BrickPollTimeout();
@@ -50,5 +70,12 @@ class TBrickThread {
   std::mutex Mutex;
   std::thread Thread;
   int StopPipe[2] = {-1, -1};                     // a byte here tells the thread to end
-  std::chrono::steady_clock::time_point Started;  // the brick's time zero
+  std::chrono::steady_clock::time_point Started;  // when serving started
+  TSimTime ClockBase{0};                          // guarded: the brick's time at ClockSince
+  std::chrono::steady_clock::time_point ClockSince;  // guarded: when the speed or hold last changed
+  double ClockSpeed = 1.0;                        // guarded
+  bool ClockHeld = false;                         // guarded
+
+ private:
+  void RestartClock();  // ClockBase and ClockSince to now, under Mutex
 };

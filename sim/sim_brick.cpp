@@ -73,6 +73,15 @@ void TSimBrick::SendFrame(const TBytes& body, TSimTime at) {
   }
 }
 
+void TSimBrick::HostLeft() {
+  Reader.Reset();
+  Output.clear();
+  InputFree = OutputFree = Now();  // what was still on the wire for the old host is gone with it
+  BrickSendsUntil = std::min(BrickSendsUntil, Now());
+  LastAccepted.reset();
+  LastReply.clear();
+}
+
 TBytes TSimBrick::TakeOutput() {
   TBytes bytes;
   const auto end = Output.upper_bound(Now());

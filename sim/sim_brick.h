@@ -47,6 +47,10 @@ class TSimBrick {
   void AdvanceTo(TSimTime at) { if (at > Rcx.Now()) Rcx.Advance(at - Rcx.Now()); }
   TSimTime Now() const { return Rcx.Now(); }
 
+  // The host has gone: a request it left half sent and the bytes it did not read go with it, and
+  // the next host's first request is never taken for a repeat.
+  void HostLeft();
+
   // Host bytes in, then time enough for the whole answer: everything the host would read back.
   TBytes Exchange(const TBytes& bytes, TSimTime wait = std::chrono::milliseconds(50));
 

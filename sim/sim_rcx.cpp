@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "sim/sim_sensors.h"
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -28,10 +30,11 @@ int16_t Wrap(int value) { return static_cast<int16_t>(static_cast<uint16_t>(valu
 
 TSimRcx::TSimRcx() {
   Outputs.fill(kPowerBits);  // floating, forward, full power
+  for (int sensor = 0; sensor < kSensors; ++sensor) ClearSensor(sensor);  // raw mode: the value is the raw value
 }
 
 std::optional<TBytes> TSimRcx::Execute(const TBytes& body) {
-  if (body.empty()) return std::nullopt;
+  if (body.empty() || !PoweredOn) return std::nullopt;
   const uint8_t op = body[0];
   const std::optional<int> count = RcxFrame::RequestArgumentCount(op, body.data() + 1, body.size() - 1);
   if (!count || *count < 0 || body.size() < static_cast<size_t>(1 + *count)) return std::nullopt;
@@ -69,12 +72,16 @@ int16_t TSimRcx::Value(int source, int argument) {
       return argument > 0 ? Wrap((RandomState >> 16) % (argument + 1)) : 0;
     case kProgramSlot: return Wrap(Program);
     case kSensorValue:
-      if (sensor && Sensors[argument].Script) Sensors[argument].Value = Sensors[argument].Script(Clock);
+      if (sensor) ReadSensor(argument);
       return sensor ? Sensors[argument].Value : 0;
     case kSensorType: return sensor ? Sensors[argument].Type : 0;
     case kSensorMode: return sensor ? Sensors[argument].Mode : 0;
-    case kSensorRaw: return sensor ? Sensors[argument].Raw : 0;
-    case kBool: return sensor && Sensors[argument].Boolean ? 1 : 0;
+    case kSensorRaw:
+      if (sensor) ReadSensor(argument);
+      return sensor ? Sensors[argument].Raw : 0;
+    case kBool:
+      if (sensor) ReadSensor(argument);
+      return sensor && Sensors[argument].Boolean ? 1 : 0;
     case kWatch: return Wrap((WatchMinutes + static_cast<int>((Clock - WatchSetAt) / 1min)) % (24 * 60));
     case kMessage: return Message;
     default: return 0;
@@ -108,6 +115,7 @@ void TSimRcx::SetOutputs(uint8_t mask, uint8_t set, uint8_t clear, bool flipDire
     if (state == Outputs[out]) continue;
     Outputs[out] = state;
     OutputLog.push_back({Clock, out, state});
+    if (OnOutputChange) OnOutputChange(OutputLog.back());
   }
 }
 
@@ -172,8 +180,43 @@ std::optional<TBytes> TSimRcx::DoTasks(const TBytes& body) {
   return TBytes{};
 }
 
+namespace {
+
+TSensorReading ReadingOf(const TSimSensor& sensor) { return {sensor.Raw, sensor.Boolean, sensor.Count}; }
+
+void Keep(TSimSensor& sensor, const TSensorReading& reading) {
+  sensor.Raw = reading.Raw;
+  sensor.Boolean = reading.Boolean;
+  sensor.Count = reading.Count;
+  sensor.Value = SensorRules::Value(reading, sensor.Type, sensor.Mode);
+}
+
+}  // namespace
+
 void TSimRcx::ClearSensor(int sensor) {
-  Sensors[sensor].Value = 0;
+  TSensorReading reading = ReadingOf(Sensors[sensor]);
+  reading.Count = 0;
+  Keep(Sensors[sensor], reading);
+}
+
+void TSimRcx::SetSensorRaw(int sensor, uint16_t raw) {
+  if (sensor < 0 || sensor >= kSensors) return;
+  TSensorReading reading = ReadingOf(Sensors[sensor]);
+  SensorRules::TakeRaw(reading, Sensors[sensor].Mode, raw);
+  Keep(Sensors[sensor], reading);
+}
+
+void TSimRcx::TurnSensor(int sensor, int steps) {
+  if (sensor < 0 || sensor >= kSensors) return;
+  TSensorReading reading = ReadingOf(Sensors[sensor]);
+  SensorRules::Turn(reading, steps);
+  Keep(Sensors[sensor], reading);
+}
+
+void TSimRcx::ReadSensor(int sensor) {
+  TSimSensor& s = Sensors[sensor];
+  if (s.Script) s.Value = s.Script(Clock);
+  else if (s.RawScript) SetSensorRaw(sensor, s.RawScript(Clock));
 }
 
 std::optional<TBytes> TSimRcx::DoSensors(const TBytes& body) {

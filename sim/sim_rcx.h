@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "tower/rcx_frame.h"
@@ -21,7 +22,9 @@ struct TSimSensor {
   int16_t Value = 0;      // reading in the current mode
   uint16_t Raw = 1023;    // raw reading 0..1023 (nothing attached reads high)
   bool Boolean = false;   // boolean reading
-  std::function<int16_t(TSimTime)> Script;  // when set, gives Value at each read (a changing sensor)
+  int16_t Count = 0;      // edges, pulses or rotation steps since the value was cleared
+  std::function<int16_t(TSimTime)> Script;      // when set, gives Value at each read (a changing sensor)
+  std::function<uint16_t(TSimTime)> RawScript;  // when set, gives Raw at each read, the value by the rules
 };
 
 struct TSimOutputEvent {
@@ -63,6 +66,21 @@ class TSimRcx {
   // A value by source and argument, as Poll and the byte code read it.
   int16_t Value(int source, int argument);
 
+  // What is on an input changes: a raw value, or a rotation sensor turned by steps; the readings
+  // follow the sensor's type and mode (sim_sensors.h).
+  void SetSensorRaw(int sensor, uint16_t raw);
+  void TurnSensor(int sensor, int steps);
+
+  // The brick's own buttons and display (sim_panel.cpp).
+  void PressOnOff();
+  void PressRun();   // starts the current slot's first task, or stops the program
+  void PressPrgm();  // the next program slot
+  void PressView();  // the next thing to show: the watch, inputs 1 to 3, outputs A to C
+  // The display's main field as the brick shows it now: the watch, a reading or an output.
+  std::string DisplayText() const;
+  int WatchMinutesNow() const;                 // the watch, minutes since midnight
+  bool PoweredOn = true;                       // off: nothing runs and nothing is heard
+
   // State that tests read and set directly.
   std::array<int16_t, kVariables> Variables{};
   std::array<uint8_t, kOutputs> Outputs{};   // state bytes: power 0..7, 0x08 reverse, 0x40 off, 0x80 on
@@ -85,6 +103,7 @@ class TSimRcx {
   std::vector<TSimSound> Sounds;
   std::vector<uint8_t> SentMessages;
   std::function<void(uint8_t)> OnSendMessage;  // a program broadcast a message frame
+  std::function<void(const TSimOutputEvent&)> OnOutputChange;  // an output changed state
 
   // Stored code by slot (a sub with the return the firmware appends); empty = no such task or sub.
   const std::optional<TBytes>& Task(int slot, int task) const { return Slots[slot].Tasks[task]; }
@@ -158,6 +177,7 @@ class TSimRcx {
   void SetOutputs(uint8_t mask, uint8_t set, uint8_t clear, bool flipDirection = false);
   void StopTask(int task);
   void ClearSensor(int sensor);
+  void ReadSensor(int sensor);          // a raw script's value now, through the rules
 
   // The task machine (sim_vm.cpp).
   void Tick();

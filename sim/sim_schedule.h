@@ -23,6 +23,6 @@ inline std::function<int16_t(TSimTime)> SteppedValue(std::vector<TSimStep> steps
   };
 }
 
-// Sensor 1 swings slowly between 25 and 95 and sensor 2 jumps between 30 and 110 every 1.5 s,
-// both from the brick's time `from`: something to watch without a robot.
+// Input 1's raw value swings slowly between 350 and 850 and input 2's jumps between 780 and 300
+// every 1.5 s, both from the brick's time `from`: something to watch without a robot.
 void MoveSensors(TSimRcx& rcx, TSimTime from);

@@ -68,7 +68,7 @@ void TUsbBrick::Unplug() {
 // How long poll() may sleep: until the gathered packet is due, the next byte is, or a short step.
 int TUsbBrick::PollTimeout() {
   if (!Gathered.empty()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(LastByteAt + kPacketGap - Elapsed()).count();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(LastByteAt + kPacketGap - Wall()).count();
     return left < 0 ? 0 : static_cast<int>(left) + 1;
   }
   return BrickPollTimeout();
@@ -94,7 +94,7 @@ void TUsbBrick::Serve() {
       CloseFd(Listener);
       DropHost();
     }
-    if (!Gathered.empty() && (Elapsed() - LastByteAt >= kPacketGap || Gathered.size() >= kPacketLimit)) SendPacket();
+    if (!Gathered.empty() && (Wall() - LastByteAt >= kPacketGap || Gathered.size() >= kPacketLimit)) SendPacket();
   }
 }
 
@@ -141,7 +141,7 @@ void TUsbBrick::Gather() {
   if (Host < 0) return;  // nobody has the tower open: what it hears is lost
   const size_t room = kPacketLimit - std::min(kPacketLimit, Gathered.size());
   Gathered.insert(Gathered.end(), out.begin(), out.begin() + static_cast<long>(std::min(room, out.size())));
-  LastByteAt = Elapsed();
+  LastByteAt = Wall();
 }
 
 void TUsbBrick::SendPacket() {

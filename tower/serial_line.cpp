@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QSerialPort>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
 
 #include "tower/serial_ports.h"
 
@@ -18,6 +21,33 @@ QString OpenFailure(const QString& device, QSerialPort::SerialPortError error, c
   if (error == QSerialPort::PermissionError) return PermissionAdvice(device);
   if (error == QSerialPort::DeviceNotFoundError) return QStringLiteral("%1: no such device.").arg(device);
   return QStringLiteral("%1: %2").arg(device, reason);
+}
+
+// A pseudo-terminal carries no parity: asked for odd parity it keeps the parity-odd bit and drops
+// the enable bit. Set again over such a state (a host killed before it could restore the line
+// leaves it behind), the request is refused as an invalid argument although the line is as good
+// as it gets; such a terminal is taken as it is.
+constexpr unsigned kPtySlaveMajorFirst = 136, kPtySlaveMajorLast = 143;
+
+bool IsPseudoTerminal(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  const unsigned major = ::major(info.st_rdev);
+  return major >= kPtySlaveMajorFirst && major <= kPtySlaveMajorLast;
+}
+
+bool OddParityAsPtyKeepsIt(QSerialPort& port) {
+  termios settings {};
+  if (!IsPseudoTerminal(static_cast<int>(port.handle())) || ::tcgetattr(static_cast<int>(port.handle()), &settings) != 0)
+    return false;
+  return (settings.c_cflag & PARODD) && !(settings.c_cflag & PARENB);
+}
+
+bool SetOddParity(QSerialPort& port) {
+  if (port.setParity(QSerialPort::OddParity)) return true;
+  if (!OddParityAsPtyKeepsIt(port)) return false;
+  port.clearError();
+  return true;
 }
 
 QString LossText(const QString& device, const QString& reason) {
@@ -37,7 +67,7 @@ bool TSerialLine::Open(const QString& device) {
   port->setPortName(device);
   if (!port->open(QIODevice::ReadWrite)) return Fail(OpenFailure(device, port->error(), port->errorString()));
   const bool settled = port->setBaudRate(2400) && port->setDataBits(QSerialPort::Data8) &&
-                       port->setParity(QSerialPort::OddParity) && port->setStopBits(QSerialPort::OneStop) &&
+                       SetOddParity(*port) && port->setStopBits(QSerialPort::OneStop) &&
                        port->setFlowControl(QSerialPort::NoFlowControl);
   if (!settled)
     return Fail(QStringLiteral("%1 does not accept 2400 baud, 8 data bits, odd parity: %2")

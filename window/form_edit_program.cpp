@@ -25,6 +25,7 @@
 #include "window/application.h"
 #include "window/pictures.h"
 #include "window/program_highlighter.h"
+#include "window/simulated_brick.h"
 #include "window/watch_window.h"
 #include "window/window_frame.h"
 
@@ -312,6 +313,7 @@ void TFormEditProgram::BuildMenus() {
   Firmware1 = bind(Project1->addAction("Firmware..."), &TFormEditProgram::Firmware1Click);
   Watch1 = bind(Project1->addAction("Watch..."), &TFormEditProgram::Watch1Click);
   Towerport1 = bind(Project1->addAction("&Tower port..."), &TFormEditProgram::Towerport1Click);
+  AddSimulatedBrickItem(*this, Project1);
 
   AboutMenu = bar->addMenu("&About");
   About1 = bind(AboutMenu->addAction("About this program"), &TFormEditProgram::About1Click);

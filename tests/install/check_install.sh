@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-programs=(kelvaro kelvaro-rcxsim)
+programs=(kelvaro kelvaro-rcxsim kelvaro-brick)
 [ -x "$build/cli/kelvaro-cli" ] && programs+=(kelvaro-cli)
 
 check_tree() {  # ROOT: an installed tree with bin/ and share/
@@ -29,7 +29,7 @@ check_tree() {  # ROOT: an installed tree with bin/ and share/
     [ -f "$icon" ] || fail "no ${size}x${size} icon"
     file "$icon" | grep -q "PNG image data, $size x $size" || fail "$icon is not a $size pixel PNG"
   done
-  for p in kelvaro kelvaro-cli kelvaro-rcxsim; do
+  for p in kelvaro kelvaro-cli kelvaro-rcxsim kelvaro-brick; do
     local page="$root/share/man/man1/$p.1.gz"
     [ -f "$page" ] || fail "no man page $page"
     [ -z "$(man --warnings -l "$page" 2>&1 >/dev/null)" ] || fail "man warns about $page"

@@ -1,0 +1,106 @@
+#include "brick/sensor_control.h"
+
+#include <QDial>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+
+#include "sim/sim_sensors.h"
+
+namespace {
+
+constexpr int kDialSteps = 16;  // a rotation sensor's steps a turn
+constexpr int kMinCelsius = -20, kMaxCelsius = 70, kRoomCelsius = 21, kDefaultLight = 50;
+
+QSlider* Slider(int from, int to, int at) {
+  auto* slider = new QSlider(Qt::Horizontal);
+  slider->setRange(from, to);
+  slider->setValue(at);
+  return slider;
+}
+
+const char* TypeCaption(uint8_t type) {
+  static const char* const captions[] = {"raw", "touch", "temperature", "light", "rotation"};
+  return type < 5 ? captions[type] : "raw";
+}
+
+}  // namespace
+
+TSensorControl::TSensorControl(int input, QWidget* parent) : QWidget(parent), Input(input) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  Caption = new QLabel(this);
+  Caption->setMinimumWidth(130);
+  row->addWidget(Caption);
+  Pages = new QStackedWidget(this);
+  row->addWidget(Pages, 1);
+  BuildPages();
+  ShowType(kNoSensor, SensorRules::kTouchReleasedRaw);
+}
+
+void TSensorControl::BuildPages() {
+  RawSlider = Slider(0, 1023, 1023);
+  TouchButton = new QPushButton("Press");
+  TemperatureSlider = Slider(kMinCelsius, kMaxCelsius, kRoomCelsius);
+  LightSlider = Slider(0, 100, kDefaultLight);
+  RotationDial = new QDial;
+  RotationDial->setRange(0, kDialSteps - 1);
+  RotationDial->setWrapping(true);
+  RotationDial->setNotchesVisible(true);
+  RotationDial->setFixedSize(44, 44);
+  for (QWidget* page : {static_cast<QWidget*>(RawSlider), static_cast<QWidget*>(TouchButton),
+                        static_cast<QWidget*>(TemperatureSlider), static_cast<QWidget*>(LightSlider),
+                        static_cast<QWidget*>(RotationDial)})
+    Pages->addWidget(page);
+  const auto send = [this] { emit RawChanged(Input, CurrentRaw()); };
+  connect(RawSlider, &QSlider::valueChanged, this, send);
+  connect(TemperatureSlider, &QSlider::valueChanged, this, send);
+  connect(LightSlider, &QSlider::valueChanged, this, send);
+  connect(TouchButton, &QPushButton::pressed, this, send);
+  connect(TouchButton, &QPushButton::released, this, send);
+  connect(RotationDial, &QDial::valueChanged, this, &TSensorControl::DialMoved);
+}
+
+void TSensorControl::ShowType(uint8_t type, uint16_t raw) {
+  if (type > kRotationSensor) type = kNoSensor;
+  if (type == Type) return;
+  Type = type;
+  Place(raw);
+  Pages->setCurrentIndex(type);
+  ShowValue(Shown);
+}
+
+void TSensorControl::Place(uint16_t raw) {
+  for (QSlider* slider : {RawSlider, TemperatureSlider, LightSlider}) slider->blockSignals(true);
+  RawSlider->setValue(raw);
+  TemperatureSlider->setValue(SensorRules::TenthsCelsius(raw) / 10);
+  LightSlider->setValue(SensorRules::Percent(raw));
+  for (QSlider* slider : {RawSlider, TemperatureSlider, LightSlider}) slider->blockSignals(false);
+}
+
+
+void TSensorControl::ShowValue(int16_t value) {
+  Shown = value;
+  Caption->setText(QStringLiteral("%1 %2: %3").arg(TypeCaption(Type)).arg(Input + 1).arg(value));
+}
+
+uint16_t TSensorControl::CurrentRaw() const {
+  switch (Type) {
+    case kTouchSensor:
+      return TouchButton->isDown() ? SensorRules::kTouchPressedRaw : SensorRules::kTouchReleasedRaw;
+    case kTemperatureSensor: return SensorRules::RawOfCelsius(TemperatureSlider->value());
+    case kLightSensor: return SensorRules::RawOfPercent(LightSlider->value());
+    default: return static_cast<uint16_t>(RawSlider->value());
+  }
+}
+
+// The dial wraps: the shorter way round between two positions is the way it turned.
+void TSensorControl::DialMoved(int position) {
+  int steps = position - DialPosition;
+  if (steps > kDialSteps / 2) steps -= kDialSteps;
+  if (steps < -kDialSteps / 2) steps += kDialSteps;
+  DialPosition = position;
+  if (steps != 0) emit Turned(Input, steps);
+}

@@ -1,0 +1,101 @@
+// The simulated inputs' rules: what a program reads for a sensor type, a mode and a run of raw
+// values (or rotation steps), through the same requests a program uses to set the type and mode.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sim/sim_rcx.h"
+#include "sim/sim_schedule.h"
+#include "sim/sim_sensors.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct TSensorCase {
+  const char* Name;
+  uint8_t Type;
+  uint8_t Mode;                // as SetSensorMode gives it, slope included
+  std::vector<uint16_t> Raws;  // raw values put on the input one after another
+  int Steps;                   // rotation steps after them
+  int16_t Value;               // what the program reads
+  bool Boolean;                // and the boolean source
+};
+
+// type                  mode                 raw values               steps value  boolean
+const TSensorCase Cases[] = {
+    {"RawReadsRaw",        kNoSensor,          kRawMode,        {700},               0, 700,  false},
+    {"TouchPressed",       kTouchSensor,       kBoolMode,       {50},                0, 1,    true},
+    {"TouchReleased",      kTouchSensor,       kBoolMode,       {50, 1023},          0, 0,    false},
+    {"BoolHoldsBetween",   kTouchSensor,       kBoolMode,       {400, 500},          0, 1,    true},
+    {"BoolFalseHolds",     kTouchSensor,       kBoolMode,       {600, 500},          0, 0,    false},
+    {"BoolThresholdOn",    kTouchSensor,       kBoolMode,       {459},               0, 1,    true},
+    {"BoolThresholdOff",   kTouchSensor,       kBoolMode,       {459, 563},          0, 0,    false},
+    {"SlopeDropIsTrue",    kLightSensor,       kBoolMode | 10,  {700, 720, 700},     0, 1,    true},
+    {"SlopeSmallDrop",     kLightSensor,       kBoolMode | 10,  {700, 720, 715},     0, 0,    false},
+    {"SlopeRiseIsFalse",   kLightSensor,       kBoolMode | 10,  {700, 720},          0, 0,    false},
+    {"SlopeSmallRise",     kLightSensor,       kBoolMode | 10,  {700, 705},          0, 1,    true},
+    {"EdgesCountBoth",     kTouchSensor,       kEdgeMode,       {50, 1023, 50},      0, 3,    true},
+    {"PulsesCountRelease", kTouchSensor,       kPulseMode,      {50, 1023, 50, 1023}, 0, 2,   false},
+    {"PulseHalfWay",       kTouchSensor,       kPulseMode,      {50},                0, 0,    true},
+    {"LightPercent",       kLightSensor,       kPercentMode,    {700},               0, 46,   false},
+    {"PercentNeverOver",   kLightSensor,       kPercentMode,    {0},                 0, 100,  true},
+    {"PercentNeverUnder",  kLightSensor,       kPercentMode,    {1023},              0, 0,    false},
+    {"Celsius",            kTemperatureSensor, kCelsiusMode,    {585},               0, 250,  false},
+    {"CelsiusBelowZero",   kTemperatureSensor, kCelsiusMode,    {865},               0, -100, false},
+    {"Fahrenheit",         kTemperatureSensor, kFahrenheitMode, {585},               0, 770,  false},
+    {"AngleCountsSteps",   kRotationSensor,    kAngleMode,      {},                  20, 20,  false},
+    {"AngleBackwards",     kRotationSensor,    kAngleMode,      {},                  -5, -5,  false},
+    {"AngleOfLightIsZero", kLightSensor,       kAngleMode,      {300},               3, 0,    true},
+};
+
+class SensorRulesTest : public testing::TestWithParam<TSensorCase> {};
+
+TEST_P(SensorRulesTest, ReadingFollowsTypeAndMode) {
+  const TSensorCase& c = GetParam();
+  TSimRcx rcx;
+  rcx.Execute({0x32, 1, c.Type});
+  rcx.Execute({0x42, 1, c.Mode});
+  for (uint16_t raw : c.Raws) rcx.SetSensorRaw(1, raw);
+  rcx.TurnSensor(1, c.Steps);
+  EXPECT_EQ(rcx.Value(9, 1), c.Value);
+  EXPECT_EQ(rcx.Value(13, 1), c.Boolean ? 1 : 0);
+  if (!c.Raws.empty()) {
+    EXPECT_EQ(rcx.Value(12, 1), c.Raws.back());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SensorRulesTest, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<TSensorCase>& info) { return info.param.Name; });
+
+TEST(SensorRules, ClearingTheValueRestartsTheCount) {
+  TSimRcx rcx;
+  rcx.Execute({0x32, 0, kRotationSensor});
+  rcx.TurnSensor(0, 7);
+  rcx.Execute({0xD1, 0});
+  rcx.TurnSensor(0, 2);
+  EXPECT_EQ(rcx.Value(9, 0), 2);
+}
+
+TEST(SensorRules, TheControlsGiveTheirReadings) {
+  EXPECT_EQ(SensorRules::Percent(SensorRules::RawOfPercent(37)), 37);
+  EXPECT_EQ(SensorRules::TenthsCelsius(SensorRules::RawOfCelsius(-12)), -120);
+}
+
+// The moving inputs give raw values, so whatever the program makes of an input is a reading a
+// real sensor gives: booleans 0 or 1, percentages within 0..100.
+TEST(SensorRules, MovingInputsGiveRealReadings) {
+  TSimRcx rcx;
+  MoveSensors(rcx, rcx.Now());
+  rcx.Execute({0x32, 0, kLightSensor});
+  rcx.Execute({0x32, 1, kTouchSensor});
+  for (int tenth = 0; tenth < 100; ++tenth) {
+    rcx.Advance(100ms);
+    const int16_t percent = rcx.Value(9, 0), touch = rcx.Value(9, 1);
+    EXPECT_TRUE(percent >= 0 && percent <= 100) << percent;
+    EXPECT_TRUE(touch == 0 || touch == 1) << touch;
+  }
+}
+
+}  // namespace

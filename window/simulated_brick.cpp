@@ -1,0 +1,82 @@
+#include "window/simulated_brick.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+
+#include "window/form_edit_program.h"
+
+namespace {
+
+constexpr int kStartWaitMs = 5000;  // until the simulated brick has said where it is served
+const char* const kProcessName = "SimulatedBrickProcess";
+
+// Reads the device path that kelvaro-brick prints first; empty when none came in time.
+QString DeviceOf(QProcess& brick) {
+  const QDeadlineTimer deadline(kStartWaitMs);
+  if (!brick.waitForStarted(kStartWaitMs)) return {};
+  while (!brick.canReadLine() && brick.state() == QProcess::Running && !deadline.hasExpired())
+    brick.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+  return brick.canReadLine() ? QString::fromLocal8Bit(brick.readLine()).trimmed() : QString();
+}
+
+// The brick started from this window ends with it.
+QProcess* StartBrick(TFormEditProgram& form, const QString& program) {
+  auto* brick = new QProcess(&form);
+  brick->setObjectName(kProcessName);
+  brick->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QObject::connect(&form, &QObject::destroyed, brick, [brick] {
+    brick->terminate();
+    if (!brick->waitForFinished(2000)) brick->kill();
+    brick->waitForFinished(1000);
+  });
+  brick->start(program, {});
+  const QString device = DeviceOf(*brick);
+  brick->setProperty("device", device);
+  return brick;
+}
+
+void Refuse(TFormEditProgram& form, const QString& why) {
+  QMessageBox::warning(&form, "Simulated brick", QStringLiteral("The simulated brick could not be started: %1").arg(why));
+}
+
+}  // namespace
+
+QAction* AddSimulatedBrickItem(TFormEditProgram& form, QMenu* menu) {
+  QAction* item = menu->addAction("Simulated brick");
+  QObject::connect(item, &QAction::triggered, &form, [&form] { form.Guarded([&form] { SimulatedBrick1Click(form); }); });
+  return item;
+}
+
+QString SimulatedBrickProgram() {
+  const QString here = QCoreApplication::applicationDirPath();
+  for (const QString& candidate : {here + "/kelvaro-brick", here + "/../brick/kelvaro-brick"})
+    if (QFileInfo(candidate).isExecutable()) return QFileInfo(candidate).canonicalFilePath();
+  return {};
+}
+
+void SimulatedBrick1Click(TFormEditProgram& form) {
+  if (!form.Link.Ports) return Refuse(form, "this window talks to its brick through a control of its own.");
+  auto* brick = form.findChild<QProcess*>(kProcessName, Qt::FindDirectChildrenOnly);
+  if (brick && brick->state() != QProcess::Running) {
+    delete brick;
+    brick = nullptr;
+  }
+  if (!brick) {
+    const QString program = SimulatedBrickProgram();
+    if (program.isEmpty()) return Refuse(form, "kelvaro-brick was not found beside this program.");
+    brick = StartBrick(form, program);
+  }
+  const QString device = brick->property("device").toString();
+  if (device.isEmpty()) {
+    const QString why = brick->errorString();
+    delete brick;
+    return Refuse(form, why);
+  }
+  form.Link.Ports->SetChosen(device);  // port 1 for this run only: the stored choice stays
+  form.SpeedButtonInitClick();
+}
