@@ -31,7 +31,7 @@ std::unique_ptr<TFormEditProgram> ShownWindowWithProgram(bool comments) {
   spirit->NoTower();
   auto window = std::make_unique<TFormEditProgram>(std::move(spirit));
   window->show();
-  QTest::qWaitForWindowExposed(window.get());
+  static_cast<void>(QTest::qWaitForWindowExposed(window.get()));  // offscreen exposes at once
   window->Memo1->setPlainText(Program(1500, comments));
   window->Memo1->setFocus();
   QCoreApplication::processEvents();
