@@ -24,21 +24,16 @@ struct TProgramRun {
 
 // Starts the program with the given environment, lets it run for a while, then ends it.
 TProgramRun RunProgram(const QProcessEnvironment& environment) {
-  QProcess program;
+  TGuardedProcess program;
   program.setProcessEnvironment(environment);
   program.setProcessChannelMode(QProcess::SeparateChannels);
-  program.start(KELVARO_PROGRAM, {});
   TProgramRun run;
-  run.Started = program.waitForStarted(5000);
+  run.Started = program.Launch(KELVARO_PROGRAM, {});
   QElapsedTimer clock;
   clock.start();
   while (run.Started && !clock.hasExpired(2500) && program.state() == QProcess::Running) program.waitForFinished(100);
   run.StillRunning = program.state() == QProcess::Running;
-  program.terminate();
-  if (!program.waitForFinished(5000)) {
-    program.kill();
-    program.waitForFinished(5000);
-  }
+  program.Stop();
   run.Errors = QString::fromLocal8Bit(program.readAllStandardError());
   return run;
 }
