@@ -238,6 +238,7 @@ TFormEditProgram::TFormEditProgram(std::unique_ptr<TSpirit> spirit, QWidget* par
   BuildLinkTestPanel();
   GiveResultLinesAGround(GroupBoxInit);
   BuildPollPanel();
+  ScrollWhenCut(this);
   BuildMenus();
   KeepCaptionPointers(*this);
   Guarded([this] { FormCreate(); });
