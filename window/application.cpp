@@ -42,6 +42,19 @@ ca_context* SoundEvents() {
   return context;
 }
 
+// Puts the caption font back whenever another font is made the application's.
+class TCaptionFontKeeper : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == qApp && event->type() == QEvent::ApplicationFontChange && QApplication::font() != CaptionFont())
+      QApplication::setFont(CaptionFont());
+    return false;
+  }
+};
+
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -91,7 +104,15 @@ QFont CaptionFont() {
   return font;
 }
 
+// A desktop theme (qt6ct) sets its own font once the program runs, and again at each change of it:
+// the caption font is put back each time, so that menus, tips and boxes never read larger than
+// the captions.
 void UseCaptionFontThroughout() {
+  static TCaptionFontKeeper* keeper = nullptr;
+  if (!keeper && qApp) {
+    keeper = new TCaptionFontKeeper(qApp);
+    qApp->installEventFilter(keeper);
+  }
   // Without a class name this also drops the theme's own fonts for menus and other classes.
   QApplication::setFont(CaptionFont());
 }
