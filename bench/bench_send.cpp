@@ -4,12 +4,15 @@
 // downloads) and for the immediate records apart; the bytes and round trips each record costs, and
 // how often the host spoke while the brick was still sending (which a real IR link would garble).
 // The argument is the brick's thinking time before each reply, in ms.
+// Then the bytes each program leaves on the brick: the examples and the 1500-record program, with
+// what the same code would take with every jump in its far form.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
 
 #include "checker/check.h"
+#include "cli/program_check.h"
 #include "sim/pty_brick.h"
 #include "link/send_program.h"
 #include "link/tower_spirit.h"
@@ -105,5 +108,91 @@ void BM_SendProgramAt2400Baud(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SendProgramAt2400Baud)->Arg(0)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The programs weighed; the last is the 1500-record program above.
+constexpr const char* Programs[] = {"line_follower.klx", "sensor_log.klx", "shared_sub.klx", "touch_stop.klx",
+                                    "1500 records"};
+constexpr int kProgramCount = static_cast<int>(std::size(Programs));
+
+bool ProgramNumbered(int index, TCommandList& program, std::string& error) {
+  if (index == kProgramCount - 1) {
+    TCheckerSession session;
+    const TCheckOutcome outcome = RunCheck(session, ProgramOf1500Records(), {});
+    error = outcome.Message;
+    program = session.Program;
+    return outcome.Checked;
+  }
+  const TFileCheck check = CheckProgramFile(QStringLiteral(KELVARO_EXAMPLES "/") + Programs[index]);
+  error = (check.ReadError + check.Message).toStdString();
+  program = check.Program;
+  return check.Passed;
+}
+
+// The jumps of a block in their near form, each a byte shorter than its far form.
+int NearJumps(const TBytes& code) {
+  int near = 0;
+  for (size_t at = 0; at < code.size();) {
+    const std::optional<int> count = RcxFrame::RequestArgumentCount(code[at], code.data() + at + 1, code.size() - at - 1);
+    if (!count || *count < 0) break;
+    near += code[at] == 0x85 || code[at] == 0x27 || code[at] == 0x37;
+    at += 1 + static_cast<size_t>(*count);
+  }
+  return near;
+}
+
+struct TStoredCode {
+  size_t Bytes = 0;   // of every task and sub on the brick
+  int NearJumps = 0;
+  int Blocks = 0;
+};
+
+TStoredCode StoredCode(TSimRcx& rcx) {
+  TStoredCode stored;
+  const auto add = [&stored](const std::optional<TBytes>& block) {
+    if (!block) return;
+    stored.Bytes += block->size();
+    stored.NearJumps += NearJumps(*block);
+    ++stored.Blocks;
+  };
+  for (int slot = 0; slot < TSimRcx::kSlots; ++slot) {
+    for (int task = 0; task < TSimRcx::kTasks; ++task) add(rcx.Task(slot, task));
+    for (int sub = 0; sub < TSimRcx::kSubs; ++sub) add(rcx.Sub(slot, sub));
+  }
+  return stored;
+}
+
+// Sends the program to the simulated brick unpaced and weighs what it stored.
+void BM_DownloadBytesPerProgram(benchmark::State& state) {
+  const int index = static_cast<int>(state.range(0));
+  state.SetLabel(Programs[index]);
+  TCommandList program;
+  std::string error;
+  if (!ProgramNumbered(index, program, error)) {
+    state.SkipWithError(("the program does not check: " + error).c_str());
+    return;
+  }
+  TStoredCode stored;
+  for (auto _ : state) {
+    TPtyBrick brick;
+    if (!brick.Start()) {
+      state.SkipWithError(brick.ErrorText().c_str());
+      return;
+    }
+    const QString path = QString::fromStdString(brick.SlavePath());
+    TTowerSpirit spirit([path](int port) { return port == 1 ? path : QString(); });
+    if (!spirit.OpenPort() || !spirit.CheckCabling()) {
+      state.SkipWithError("the simulated tower does not answer");
+      return;
+    }
+    for (int i = 0; i < program.CommandCount; ++i) SendRecord(spirit, program.CommandList[i]);
+    stored = brick.WithBrick([](TSimBrick& b) { return StoredCode(b.Rcx); });
+  }
+  state.counters["download_bytes"] = static_cast<double>(stored.Bytes);
+  state.counters["all_far_bytes"] = static_cast<double>(stored.Bytes) + stored.NearJumps;
+  state.counters["near_jumps"] = stored.NearJumps;
+  state.counters["blocks"] = stored.Blocks;
+}
+
+BENCHMARK(BM_DownloadBytesPerProgram)->DenseRange(0, kProgramCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

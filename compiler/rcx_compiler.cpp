@@ -5,19 +5,28 @@
 namespace {
 
 constexpr uint8_t kSetLoopCounter = 0x82;
-constexpr uint8_t kDecLoopNear = 0x37;
-constexpr uint8_t kDecLoopFar = 0x92;
-constexpr uint8_t kTestFar = 0x95;
-constexpr uint8_t kBranchNear = 0x27;
-constexpr uint8_t kBranchFar = 0x72;
 constexpr uint8_t kGosub = 0x17;
 constexpr uint8_t kSystemSound = 0x51, kErrorSound = 4, kStopAllTasks = 0x50;
 constexpr int kAtLeast = 1;              // brick test code: v1 >= v2
 constexpr int kLargestCount = 255;       // a loop counter surely holds this much
 
 constexpr int kVar = 0, kCon = 2, kRan = 4, kProgram = 8;
-constexpr int kFarTestSize = 8;
-constexpr int kFarReach = 32767;  // largest offset of a far branch or test
+
+// The brick's two forms of each jump. The offset counts from its own first byte (the field), which
+// follows the opcode and a test's five operands; the near form's offset is one byte, the far one's two.
+struct TJumpForm {
+  uint8_t Near, Far;        // opcodes
+  int Field;                // bytes in front of the offset
+  int NearLow, NearHigh;    // offsets the near form reaches
+  int FarLow, FarHigh;      // offsets the far form reaches
+};
+
+constexpr TJumpForm JumpForms[] = {
+    // near  far   field  near reach   far reach
+    {0x85, 0x95, 6, 0, 255, -32768, 32767},     // test and branch: unsigned near, signed far
+    {0x27, 0x72, 1, -127, 127, -32767, 32767},  // branch always: sign and magnitude
+    {0x37, 0x92, 1, 0, 255, 0, 65535},          // decrement loop counter: forward only
+};
 
 uint8_t Low(int value) { return static_cast<uint8_t>(value & 0xFF); }
 uint8_t High(int value) { return static_cast<uint8_t>((value >> 8) & 0xFF); }
@@ -36,17 +45,21 @@ bool Holds(int v1, int op, int v2) {
   }
 }
 
-// The offset byte of a near branch; false when the distance is beyond its reach.
-bool NearBranch(int d, uint8_t& byte) {
-  if (d < -127 || d > 127) return false;
-  byte = d >= 0 ? Low(d) : static_cast<uint8_t>(0x80 | -d);
-  return true;
+bool Reaches(const TJumpForm& form, bool far, int d) {
+  return far ? d >= form.FarLow && d <= form.FarHigh : d >= form.NearLow && d <= form.NearHigh;
 }
 
-void WriteFar(std::vector<uint8_t>& code, size_t field, int d) {
+// A branch always keeps its direction in bit 7 of the first offset byte and the rest of the
+// magnitude in the second; the other jumps write the plain offset, low byte first.
+void AppendOffset(std::vector<uint8_t>& code, bool branch, bool far, int d) {
+  if (!branch) {
+    code.push_back(Low(d));
+    if (far) code.push_back(High(d));
+    return;
+  }
   const int m = std::abs(d);
-  code[field] = static_cast<uint8_t>((d < 0 ? 0x80 : 0) | (m & 0x7F));
-  code[field + 1] = Low(m >> 7);
+  code.push_back(static_cast<uint8_t>((d < 0 ? 0x80 : 0) | (m & 0x7F)));
+  if (far) code.push_back(Low(m >> 7));
 }
 
 }  // namespace
@@ -54,6 +67,8 @@ void WriteFar(std::vector<uint8_t>& code, size_t field, int d) {
 void TRcxCompiler::Begin(TBlockKind kind, int number) {
   Open = true;
   Block = TCompiledBlock(kind, number);
+  Jumps.clear();
+  Labels.clear();
   Nesting.clear();
   CountersInUse = 0;
 }
@@ -75,33 +90,55 @@ bool TRcxCompiler::Gosub(int sub) {
   return Instruction({kGosub, Low(sub)});
 }
 
+int TRcxCompiler::NewLabel() {
+  Labels.emplace_back();
+  return static_cast<int>(Labels.size()) - 1;
+}
+
+void TRcxCompiler::Place(int label) {
+  if (label != kNoLabel) Labels[label] = TLabel{Block.Code.size(), Jumps.size(), true};
+}
+
+int TRcxCompiler::PlacedLabel() {
+  const int label = NewLabel();
+  Place(label);
+  return label;
+}
+
+void TRcxCompiler::AddJump(TJumpKind kind, int target, const std::array<uint8_t, 5>& operands) {
+  if (target != kNoLabel) Jumps.push_back(TJump{kind, Block.Code.size(), target, operands});
+}
+
+// The counter is decremented at the top of every round; when it runs out, the decrement jumps
+// past the loop.
 bool TRcxCompiler::Loop(int source, int number) {
   if (source == kCon && number == 0) {
-    Nesting.push_back({TStatement::Forever, Block.Code.size()});
+    Nesting.push_back({TStatement::Forever, PlacedLabel()});
     return true;
   }
-  Nesting.push_back({TStatement::Loop, 0});
+  Nesting.push_back({TStatement::Loop});
   if (source != kVar && source != kCon && source != kRan) return Refuse("a loop count from this source");
   if (number < 0 || number > 255) return Refuse("a loop count outside 0 to 255");
   if (++CountersInUse > kLoopCounters) return Refuse("more than four nested loops");
   Block.Counters = std::max(Block.Counters, CountersInUse);
-  if (source == kVar) GuardVariableCount(number);
+  const int exit = NewLabel();
+  if (source == kVar) GuardVariableCount(number, exit);
   Instruction({kSetLoopCounter, Low(source), Low(number)});
-  Nesting.back().Top = Block.Code.size();
+  Nesting.back() = TOpenStatement{TStatement::Loop, PlacedLabel(), exit};
+  AddJump(TJumpKind::Count, exit);
   return true;
 }
 
 // Before a counter is set from a variable: above 255 the error sound and the program's end, below 1
-// a jump past the loop (patched when it closes).
-void TRcxCompiler::GuardVariableCount(int variable) {
+// a jump past the loop.
+void TRcxCompiler::GuardVariableCount(int variable, int exit) {
   const uint8_t atLeastFromConstant = static_cast<uint8_t>(kAtLeast << 6 | kCon);
-  constexpr int kPastRefusal = 3;  // the sound and the stop
-  Instruction({kTestFar, atLeastFromConstant, kVar, Low(kLargestCount), High(kLargestCount), Low(variable),
-               Low(kPastRefusal + 2), 0});
+  const int pastRefusal = NewLabel();
+  AddJump(TJumpKind::Test, pastRefusal,
+          {atLeastFromConstant, kVar, Low(kLargestCount), High(kLargestCount), Low(variable)});
   Instruction({kSystemSound, kErrorSound, kStopAllTasks});
-  Instruction({kTestFar, atLeastFromConstant, kVar, Low(0), High(0), Low(variable), 0, 0});
-  Nesting.back().Pending = TJump::Test;
-  Nesting.back().PendingField = Block.Code.size() - 2;
+  Place(pastRefusal);
+  AddJump(TJumpKind::Test, exit, {atLeastFromConstant, kVar, Low(0), High(0), Low(variable)});
 }
 
 bool TRcxCompiler::Endloop() {
@@ -109,36 +146,9 @@ bool TRcxCompiler::Endloop() {
     return Refuse("Endloop without its Loop");
   const TOpenStatement loop = Nesting.back();
   Nesting.pop_back();
-  if (loop.Kind == TStatement::Loop) return CloseCountedLoop(loop);
-  const size_t at = Block.Code.size();
-  uint8_t near = 0;
-  if (NearBranch(static_cast<int>(loop.Top) - static_cast<int>(at + 1), near)) return Instruction({kBranchNear, near});
-  EmitFarBranch(loop.Top);
-  return Block.Refusal.empty();
-}
-
-// The counter's decrement goes in front of the body once the body's size is known, so that both
-// it and the jump back take their short forms whenever the body is small enough.
-bool TRcxCompiler::CloseCountedLoop(const TOpenStatement& loop) {
-  if (CountersInUse > 0) --CountersInUse;
-  if (!Block.Refusal.empty()) return false;
-  const size_t top = loop.Top;
-  const int body = static_cast<int>(Block.Code.size() - top);
-  int head = 2;
-  int tail = head + body + 1 <= 127 ? 2 : 3;
-  if (head + body + tail - 1 > 255) {
-    head = 3;
-    tail = head + body + 1 <= 127 ? 2 : 3;
-  }
-  const int exit = head + body + tail - 1;
-  const int back = head + body + 1;
-  if (back > kFarReach) return Refuse("a loop too long for the brick's branches");
-  std::vector<uint8_t> decrement = head == 2 ? std::vector<uint8_t>{kDecLoopNear, Low(exit)}
-                                             : std::vector<uint8_t>{kDecLoopFar, Low(exit), High(exit)};
-  Block.Code.insert(Block.Code.begin() + static_cast<std::ptrdiff_t>(top), decrement.begin(), decrement.end());
-  if (tail == 2) Instruction({kBranchNear, static_cast<uint8_t>(0x80 | back)});
-  else EmitFarBranch(top);
-  PatchPending(loop, Block.Code.size());
+  if (loop.Kind == TStatement::Loop && CountersInUse > 0) --CountersInUse;
+  AddJump(TJumpKind::Branch, loop.Top);
+  Place(loop.Exit);
   return Block.Refusal.empty();
 }
 
@@ -159,47 +169,18 @@ bool TRcxCompiler::BuildTest(int source1, int number1, int op, int source2, int 
   if (!TestSource(source1) || !TestSource(source2) || source2 == kCon) return Refuse("a comparison of this source");
   if (number2 < 0 || number2 > 255) return Refuse("a comparison argument outside 0 to 255");
   test = TTest{false, false,
-               {kTestFar, static_cast<uint8_t>((code << 6) | source1), Low(source2), Low(number1), High(number1),
-                Low(number2), 0, 0}};
+               {static_cast<uint8_t>((code << 6) | source1), Low(source2), Low(number1), High(number1), Low(number2)}};
   return true;
 }
 
+// A condition known to hold needs no jump; one known to fail jumps over the block unasked.
 void TRcxCompiler::OpenWithTest(TStatement kind, const TTest& test) {
-  TOpenStatement statement{kind, Block.Code.size()};
-  if (!test.Constant) {
-    Instruction(test.Bytes);
-    statement.Pending = TJump::Test;
-    statement.PendingField = Block.Code.size() - 2;
-  } else if (!test.Holds) {
-    Instruction({kBranchFar, 0, 0});
-    statement.Pending = TJump::Branch;
-    statement.PendingField = Block.Code.size() - 2;
-  }
+  TOpenStatement statement{kind};
+  if (kind == TStatement::While) statement.Top = PlacedLabel();
+  if (!test.Constant || !test.Holds) statement.Exit = NewLabel();
+  if (!test.Constant) AddJump(TJumpKind::Test, statement.Exit, test.Operands);
+  else if (!test.Holds) AddJump(TJumpKind::Branch, statement.Exit);
   Nesting.push_back(statement);
-}
-
-void TRcxCompiler::EmitFarBranch(size_t target) {
-  const size_t field = Block.Code.size() + 1;
-  const int d = static_cast<int>(target) - static_cast<int>(field);
-  if (std::abs(d) > kFarReach) {
-    Refuse("a block too long for the brick's branches");
-    return;
-  }
-  Instruction({kBranchFar, 0, 0});
-  WriteFar(Block.Code, field, d);
-}
-
-void TRcxCompiler::PatchPending(const TOpenStatement& statement, size_t target) {
-  const int d = static_cast<int>(target) - static_cast<int>(statement.PendingField);
-  if (statement.Pending == TJump::None) return;
-  if (d > kFarReach) {
-    Refuse("a block too long for the brick's branches");
-  } else if (statement.Pending == TJump::Test) {
-    Block.Code[statement.PendingField] = Low(d);
-    Block.Code[statement.PendingField + 1] = High(d);
-  } else {
-    WriteFar(Block.Code, statement.PendingField, d);
-  }
 }
 
 bool TRcxCompiler::While(int source1, int number1, int op, int source2, int number2) {
@@ -225,34 +206,102 @@ bool TRcxCompiler::Endwhile() {
   if (!EndOf(TStatement::While, "Endwhile")) return false;
   const TOpenStatement loop = Nesting.back();
   Nesting.pop_back();
-  EmitFarBranch(loop.Top);
-  PatchPending(loop, Block.Code.size());
+  AddJump(TJumpKind::Branch, loop.Top);
+  Place(loop.Exit);
   return Block.Refusal.empty();
 }
 
 bool TRcxCompiler::Else() {
   if (!EndOf(TStatement::If, "Else")) return false;
   TOpenStatement& branch = Nesting.back();
-  Instruction({kBranchFar, 0, 0});
-  PatchPending(branch, Block.Code.size());
-  branch = TOpenStatement{TStatement::Else, branch.Top, TJump::Branch, Block.Code.size() - 2};
+  const int end = NewLabel();
+  AddJump(TJumpKind::Branch, end);
+  Place(branch.Exit);
+  branch = TOpenStatement{TStatement::Else, kNoLabel, end};
   return Block.Refusal.empty();
 }
 
 bool TRcxCompiler::Endif() {
   if (Nesting.empty() || (Nesting.back().Kind != TStatement::If && Nesting.back().Kind != TStatement::Else))
     return Refuse("Endif without its If");
-  PatchPending(Nesting.back(), Block.Code.size());
+  Place(Nesting.back().Exit);
   Nesting.pop_back();
   return Block.Refusal.empty();
 }
 
+// ---- laying out the jumps
+
+// Bytes of the jumps in front of each jump, and of all of them last.
+std::vector<size_t> TRcxCompiler::JumpBytesBefore() const {
+  std::vector<size_t> before(Jumps.size() + 1, 0);
+  for (size_t i = 0; i < Jumps.size(); ++i) {
+    const TJumpForm& form = JumpForms[static_cast<int>(Jumps[i].Kind)];
+    before[i + 1] = before[i] + static_cast<size_t>(form.Field + (Jumps[i].Far ? 2 : 1));
+  }
+  return before;
+}
+
+int TRcxCompiler::Offset(size_t jump, const std::vector<size_t>& before) const {
+  const TJump& j = Jumps[jump];
+  const TLabel& target = Labels[static_cast<size_t>(j.Target)];
+  const size_t field = j.At + before[jump] + static_cast<size_t>(JumpForms[static_cast<int>(j.Kind)].Field);
+  return static_cast<int>(target.Plain + before[target.Jumps]) - static_cast<int>(field);
+}
+
+// Every jump starts near; one that does not reach its target takes the far form. That can only
+// lengthen the others' offsets, so the rounds end when none grows: the smallest layout there is.
+bool TRcxCompiler::ChooseForms() {
+  for (bool grew = true; grew;) {
+    grew = false;
+    const std::vector<size_t> before = JumpBytesBefore();
+    for (size_t i = 0; i < Jumps.size(); ++i) {
+      if (Jumps[i].Far || Reaches(JumpForms[static_cast<int>(Jumps[i].Kind)], false, Offset(i, before))) continue;
+      Jumps[i].Far = true;
+      grew = true;
+    }
+  }
+  const std::vector<size_t> before = JumpBytesBefore();
+  for (size_t i = 0; i < Jumps.size(); ++i)
+    if (!Reaches(JumpForms[static_cast<int>(Jumps[i].Kind)], true, Offset(i, before)))
+      return Refuse("a block too long for the brick's branches");
+  return true;
+}
+
+// The plain bytes with each jump in its place.
+void TRcxCompiler::LayOut() {
+  for (const TJump& j : Jumps)
+    if (!Labels[static_cast<size_t>(j.Target)].Placed) {
+      Refuse("a loop, while or if left open");
+      return;
+    }
+  if (!ChooseForms()) return;
+  const std::vector<size_t> before = JumpBytesBefore();
+  std::vector<uint8_t> code;
+  code.reserve(Block.Code.size() + before.back());
+  size_t plain = 0;
+  for (size_t i = 0; i < Jumps.size(); ++i) {
+    const TJump& j = Jumps[i];
+    const TJumpForm& form = JumpForms[static_cast<int>(j.Kind)];
+    code.insert(code.end(), Block.Code.begin() + static_cast<std::ptrdiff_t>(plain),
+                Block.Code.begin() + static_cast<std::ptrdiff_t>(j.At));
+    plain = j.At;
+    code.push_back(j.Far ? form.Far : form.Near);
+    if (j.Kind == TJumpKind::Test) code.insert(code.end(), j.Operands.begin(), j.Operands.end());
+    AppendOffset(code, j.Kind == TJumpKind::Branch, j.Far, Offset(i, before));
+  }
+  code.insert(code.end(), Block.Code.begin() + static_cast<std::ptrdiff_t>(plain), Block.Code.end());
+  Block.Code = std::move(code);
+}
+
 TCompiledBlock TRcxCompiler::Finish() {
   if (!Nesting.empty()) Refuse("a loop, while or if left open");
+  if (Block.Refusal.empty()) LayOut();
   if (Block.Code.size() > 0xFFFF) Refuse("more byte code than a download can announce");
   Open = false;
   TCompiledBlock done = std::move(Block);
   Block = TCompiledBlock{};
+  Jumps.clear();
+  Labels.clear();
   Nesting.clear();
   CountersInUse = 0;
   return done;

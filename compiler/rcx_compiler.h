@@ -2,8 +2,9 @@
 // The brick's byte code for one task or sub, built from the control's calls between the opening
 // and the closing call. Pure: no port, no Qt. Plain instructions arrive as finished bytes (a
 // command inside a program has the same bytes as its direct request); loops, whiles and ifs are
-// laid out here with their branch offsets. A statement the brick cannot hold marks the block as
-// refused, so that the whole block is never sent wrong.
+// laid out here with their branch offsets, each branch in the shortest form that reaches, so that
+// a download is never larger than it needs to be. A statement the brick cannot hold marks the
+// block as refused, so that the whole block is never sent wrong.
 
 #include <array>
 #include <cstddef>
@@ -66,30 +67,50 @@ class TRcxCompiler {
   TCompiledBlock Finish();
 
  private:
+  static constexpr int kNoLabel = -1;
   enum class TStatement { Loop, Forever, While, If, Else };
-  enum class TJump { None, Test, Branch };  // how a pending forward offset is written
+  enum class TJumpKind { Test, Branch, Count };  // test and branch, branch always, decrement loop counter
   struct TOpenStatement {
     TStatement Kind;
-    size_t Top;                        // address the loop or while returns to
-    TJump Pending = TJump::None;       // forward jump still waiting for its target (a skipped loop's end)
-    size_t PendingField = 0;           // address of that jump's offset bytes
+    int Top = kNoLabel;                // label the loop or while returns to
+    int Exit = kNoLabel;               // label of its forward jump: past the loop, the else part or the end
   };
   struct TTest {
     bool Constant;                     // both operands are constants: decided here
     bool Holds;                        // the constant condition's value
-    std::vector<uint8_t> Bytes;        // the negated test with a zero offset
+    std::array<uint8_t, 5> Operands;   // the negated test: condition and sources, arguments
+  };
+  // A jump is laid out when the block closes, in the shortest form that reaches its target.
+  struct TJump {
+    TJumpKind Kind;
+    size_t At;                         // plain bytes before it
+    int Target;                        // the label it goes to
+    std::array<uint8_t, 5> Operands{}; // a test's condition and operands
+    bool Far = false;                  // the near form does not reach
+  };
+  struct TLabel {
+    size_t Plain = 0;                  // plain bytes before it
+    size_t Jumps = 0;                  // jumps before it
+    bool Placed = false;               // its statement reached it
   };
 
   bool BuildTest(int source1, int number1, int op, int source2, int number2, TTest& test);
   void OpenWithTest(TStatement kind, const TTest& test);
-  void EmitFarBranch(size_t target);
-  void PatchPending(const TOpenStatement& statement, size_t target);
-  bool CloseCountedLoop(const TOpenStatement& loop);
-  void GuardVariableCount(int variable);
+  void GuardVariableCount(int variable, int exit);
   bool EndOf(TStatement kind, const char* name);
+  int NewLabel();
+  void Place(int label);
+  int PlacedLabel();
+  void AddJump(TJumpKind kind, int target, const std::array<uint8_t, 5>& operands = {});
+  std::vector<size_t> JumpBytesBefore() const;
+  int Offset(size_t jump, const std::vector<size_t>& before) const;
+  bool ChooseForms();
+  void LayOut();
 
   bool Open = false;                   // between Begin and Finish
-  TCompiledBlock Block;                // the block being built
+  TCompiledBlock Block;                // the block being built; its code the plain bytes until it closes
+  std::vector<TJump> Jumps;            // the block's jumps, in order
+  std::vector<TLabel> Labels;          // the places its jumps go to
   std::vector<TOpenStatement> Nesting; // open loops, whiles and ifs, innermost last
   int CountersInUse = 0;               // nested counted loops
 };

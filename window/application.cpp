@@ -1,6 +1,7 @@
 #include "window/application.h"
 
 #include <canberra.h>
+#include <dlfcn.h>
 
 #include <QFontDatabase>
 #include <QMessageBox>
@@ -31,9 +32,22 @@ double FontDpi() {
   return screen ? std::max(1.0, screen->logicalDotsPerInchY()) : 96.0;
 }
 
+void SayNothing(const char*, int, const char*, int, const char*, ...) {}
+
+// The sound library's own complaints (no sound card, no default device) would fill standard error
+// at the first beep; the beep falls back to Qt's all the same. The library is asked by name, so
+// that a machine without it needs nothing.
+void QuietSoundLibrary() {
+  using THandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* library = dlopen("libasound.so.2", RTLD_LAZY);  // kept loaded: the handler stays set
+  if (!library) return;
+  if (auto set = reinterpret_cast<int (*)(THandler)>(dlsym(library, "snd_lib_error_set_handler"))) set(&SayNothing);
+}
+
 // One sound-event context for the run, made at the first beep; none where there is no sound.
 ca_context* SoundEvents() {
   static ca_context* context = [] {
+    QuietSoundLibrary();
     ca_context* made = nullptr;
     if (ca_context_create(&made) != CA_SUCCESS) return static_cast<ca_context*>(nullptr);
     ca_context_change_props(made, CA_PROP_APPLICATION_NAME, "Kelvaro", CA_PROP_APPLICATION_ID,
@@ -42,6 +56,19 @@ ca_context* SoundEvents() {
   }();
   return context;
 }
+
+// Puts the caption font back whenever another font is made the application's.
+class TCaptionFontKeeper : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == qApp && event->type() == QEvent::ApplicationFontChange && QApplication::font() != CaptionFont())
+      QApplication::setFont(CaptionFont());
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -95,7 +122,15 @@ QFont CaptionFont() {
   return font;
 }
 
+// A desktop theme (qt6ct) sets its own font once the program runs, and again at each change of it:
+// the caption font is put back each time, so that menus, tips and boxes never read larger than
+// the captions.
 void UseCaptionFontThroughout() {
+  static TCaptionFontKeeper* keeper = nullptr;
+  if (!keeper && qApp) {
+    keeper = new TCaptionFontKeeper(qApp);
+    qApp->installEventFilter(keeper);
+  }
   // Without a class name this also drops the theme's own fonts for menus and other classes.
   QApplication::setFont(CaptionFont());
 }

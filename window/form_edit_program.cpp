@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -89,9 +90,54 @@ void Paint(QWidget* control, QPalette::ColorRole role, const QColor& colour) {
   if (role == QPalette::Window) control->setAutoFillBackground(true);
 }
 
+// Keeps a control readable in the theme's colours, at the start and whenever they change: `adjust`
+// derives the colours it needs from those the control inherits.
+class TReadableColours : public QObject {
+ public:
+  using TAdjust = void (*)(const QWidget& control, QPalette& palette);
+  TReadableColours(QWidget* control, TAdjust adjust) : QObject(control), Control(control), Adjust(adjust) {
+    control->installEventFilter(this);
+    Apply();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::PaletteChange) Apply();
+    return false;
+  }
+
+ private:
+  void Apply() {
+    QPalette palette = Control->palette();
+    Adjust(*Control, palette);
+    if (palette != Control->palette()) Control->setPalette(palette);
+  }
+
+  QWidget* Control;
+  TAdjust Adjust;
+};
+
+// A lit indicator reads at a glance though it is out of the user's reach: the disabled box is drawn
+// in an enabled box's colours (the theme's disabled grey tick on grey reads about 2.3 to 1).
+void LikeEnabled(const QWidget&, QPalette& palette) {
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                                   QPalette::Button, QPalette::ButtonText})
+    palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+}
+
+// A radio button's ring is drawn a shade darker than its ground colour, which on the result
+// lines' black ground is black: the ring takes a light colour on a dark ground, a dark one on a
+// light ground.
+void RingAgainstGround(const QWidget& control, QPalette& palette) {
+  const QWidget* under = control.parentWidget() ? control.parentWidget() : &control;
+  const bool dark = under->palette().color(QPalette::Window).lightnessF() < 0.5;
+  palette.setColor(QPalette::Window, dark ? Qt::white : Qt::black);
+}
+
 QCheckBox* PlaceIndicator(QWidget* panel, int top, QLabel*& label, const char* caption, int labelTop) {
   auto* box = Place<QCheckBox>(panel, 8, top, 17, 17);
   box->setEnabled(false);
+  new TReadableColours(box, LikeEnabled);
   label = new QLabel(caption, panel);
   label->move(29, labelTop);
   label->adjustSize();
@@ -223,6 +269,7 @@ void GiveResultLinesAGround(QGroupBox* box) {
   palette.setColor(QPalette::WindowText, Qt::white);
   box->setPalette(palette);
   box->setAutoFillBackground(true);
+  for (QRadioButton* range : box->findChildren<QRadioButton*>()) new TReadableColours(range, RingAgainstGround);
 }
 
 }  // namespace
@@ -240,6 +287,7 @@ TFormEditProgram::TFormEditProgram(std::unique_ptr<TBrickLink> link, QWidget* pa
   BuildLinkTestPanel();
   GiveResultLinesAGround(GroupBoxInit);
   BuildPollPanel();
+  ScrollWhenCut(this);
   BuildMenus();
   KeepCaptionPointers(*this);
   Guarded([this] { FormCreate(); });

@@ -3,8 +3,10 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -68,12 +70,14 @@ class TFrameKeeper : public QObject {
   void Place() {
     Steady = 0;
     Placed = FrameOf(Window);
-    if (Outer.isValid())
-      Window->resize(Outer.width() - Placed.left() - Placed.right(), Outer.height() - Placed.top() - Placed.bottom());
     const QWidget* anchor = Owner && Owner->isVisible() ? Owner.data() : nullptr;
     QScreen* screen = anchor ? anchor->screen() : Window->screen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
+    if (Outer.isValid()) {
+      const QSize outer = Outer.boundedTo(area.size());
+      Window->resize(outer.width() - Placed.left() - Placed.right(), outer.height() - Placed.top() - Placed.bottom());
+    }
     const QPoint centre = anchor ? anchor->frameGeometry().center() : area.center();
     Target = PlaceInArea(area, Grown(Window->size(), Placed), centre);
     Window->move(Target);
@@ -106,3 +110,15 @@ void KeepOuterSize(QWidget* window, QSize outer) {
 }
 
 void KeepCentredOn(QWidget* window, const QWidget* owner) { new TFrameKeeper(window, QSize(), owner, true); }
+
+void ScrollWhenCut(QMainWindow* window) {
+  QWidget* client = window->takeCentralWidget();
+  const QRect laidOut = client->childrenRect();
+  client->setMinimumSize(laidOut.right() + 1, laidOut.bottom() + 1);
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // the tab order stays the controls' own
+  scroll->setWidgetResizable(true);  // as large as the window where it fits
+  scroll->setWidget(client);
+  window->setCentralWidget(scroll);
+}

@@ -1,4 +1,5 @@
-// The byte code of every block form, byte for byte, and the programs the brick cannot hold.
+// The byte code of every block form, byte for byte, each jump in the shortest form that reaches,
+// and the programs the brick cannot hold.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -56,8 +57,8 @@ const TCase Cases[] = {
        c.Loop(VAR, 7);
        c.Endloop();
      },
-     {0x95, 0x42, 0x00, 0xFF, 0x00, 0x07, 0x05, 0x00, 0x51, 0x04, 0x50, 0x95, 0x42, 0x00, 0x00, 0x00, 0x07, 0x09,
-      0x00, 0x82, 0x00, 0x07, 0x37, 0x03, 0x27, 0x83}},
+     {0x85, 0x42, 0x00, 0xFF, 0x00, 0x07, 0x04, 0x51, 0x04, 0x50, 0x85, 0x42, 0x00, 0x00, 0x00, 0x07, 0x08, 0x82,
+      0x00, 0x07, 0x37, 0x03, 0x27, 0x83}},
     {"CountedLoopFarBack", TBlockKind::Task,
      [](TRcxCompiler& c) {
        c.Loop(RAN, 9);
@@ -88,27 +89,27 @@ const TCase Cases[] = {
        c.Instruction(Sweep);
        c.Endif();
      },
-     {0x95, 0x42, 0x00, 0x0A, 0x00, 0x00, 0x07, 0x00, 0x51, 0x01, 0x72, 0x04, 0x00, 0x51, 0x02}},
+     {0x85, 0x42, 0x00, 0x0A, 0x00, 0x00, 0x05, 0x51, 0x01, 0x27, 0x03, 0x51, 0x02}},
     {"IfOperandsInOrder", TBlockKind::Task,
      [](TRcxCompiler& c) {
        c.If(TIMER, 2, EQ, SENVAL, 1);
        c.Instruction(Beep);
        c.Endif();
      },
-     {0x95, 0x81, 0x09, 0x02, 0x00, 0x01, 0x04, 0x00, 0x51, 0x01}},
+     {0x85, 0x81, 0x09, 0x02, 0x00, 0x01, 0x03, 0x51, 0x01}},
     {"IfConstantFirstNegative", TBlockKind::Task,
      [](TRcxCompiler& c) {
        c.If(CON, -2, LT, VAR, 31);
        c.Endif();
      },
-     {0x95, 0x42, 0x00, 0xFE, 0xFF, 0x1F, 0x02, 0x00}},
+     {0x85, 0x42, 0x00, 0xFE, 0xFF, 0x1F, 0x01}},
     {"WhileSwapsLessThan", TBlockKind::Task,
      [](TRcxCompiler& c) {
        c.While(VAR, 1, LT, CON, 5);
        c.Instruction(Beep);
        c.Endwhile();
      },
-     {0x95, 0x02, 0x00, 0x05, 0x00, 0x01, 0x07, 0x00, 0x51, 0x01, 0x72, 0x8B, 0x00}},
+     {0x85, 0x02, 0x00, 0x05, 0x00, 0x01, 0x05, 0x51, 0x01, 0x27, 0x8A}},
     {"IfConstantTrueHasNoTest", TBlockKind::Task,
      [](TRcxCompiler& c) {
        c.If(CON, 1, GT, CON, 0);
@@ -124,7 +125,7 @@ const TCase Cases[] = {
        c.Instruction(Sweep);
        c.Endif();
      },
-     {0x72, 0x07, 0x00, 0x51, 0x01, 0x72, 0x04, 0x00, 0x51, 0x02}},
+     {0x27, 0x05, 0x51, 0x01, 0x27, 0x03, 0x51, 0x02}},
     {"NestedLoopInsideIf", TBlockKind::Sub,
      [](TRcxCompiler& c) {
        c.If(VAR, 3, EQ, CON, 0);
@@ -133,7 +134,7 @@ const TCase Cases[] = {
        c.Endloop();
        c.Endif();
      },
-     {0x95, 0x82, 0x00, 0x00, 0x00, 0x03, 0x0B, 0x00, 0x82, 0x02, 0x02, 0x37, 0x05, 0x51, 0x01, 0x27, 0x85}},
+     {0x85, 0x82, 0x00, 0x00, 0x00, 0x03, 0x0A, 0x82, 0x02, 0x02, 0x37, 0x05, 0x51, 0x01, 0x27, 0x85}},
     {"GosubInTask", TBlockKind::Task, [](TRcxCompiler& c) { c.Gosub(3); }, {0x17, 0x03}},
 };
 
@@ -154,6 +155,84 @@ TEST_P(BlockForms, ByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Compiler, BlockForms, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<TCase>& info) { return std::string(info.param.Name); });
+
+// Each jump at the last offset its near form reaches and one past it, both directions, and the far
+// forms' own limits. The filler is a run of one-byte requests the brick steps over in byte code.
+constexpr uint8_t kSteppedOver = 0x10;
+const TBytes Operands01 = {0x80, 0x00, 0x00, 0x00, 0x01};  // test: v0 != v1, so that If(v0 EQ v1) skips
+
+TBytes Filler(int bytes) { return TBytes(static_cast<size_t>(bytes), kSteppedOver); }
+
+void IfEqualAround(TRcxCompiler& c, int bytes) {
+  c.If(VAR, 0, EQ, VAR, 1);
+  c.Instruction(Filler(bytes));
+  c.Endif();
+}
+
+void ConstantFalseIfAround(TRcxCompiler& c, int bytes) {
+  c.If(CON, 0, GT, CON, 1);
+  c.Instruction(Filler(bytes));
+  c.Endif();
+}
+
+void ForeverAround(TRcxCompiler& c, int bytes) {
+  c.Loop(CON, 0);
+  c.Instruction(Filler(bytes));
+  c.Endloop();
+}
+
+void CountedAround(TRcxCompiler& c, int bytes) {
+  c.Loop(CON, 2);
+  c.Instruction(Filler(bytes));
+  c.Endloop();
+}
+
+const TCase ReachCases[] = {
+    // test offset = 1 + body: 255 near; 256 does not reach, and the far test's is 2 + body
+    {"TestNearAt255", TBlockKind::Task, [](TRcxCompiler& c) { IfEqualAround(c, 254); },
+     Join({{0x85}, Operands01, {0xFF}, Filler(254)})},
+    {"TestFarAt257", TBlockKind::Task, [](TRcxCompiler& c) { IfEqualAround(c, 255); },
+     Join({{0x95}, Operands01, {0x01, 0x01}, Filler(255)})},
+    {"TestFarAt32767", TBlockKind::Task, [](TRcxCompiler& c) { IfEqualAround(c, 32765); },
+     Join({{0x95}, Operands01, {0xFF, 0x7F}, Filler(32765)})},
+    // forward branch offset = 1 + body: 127 near, 128 does not reach
+    {"BranchForwardNearAt127", TBlockKind::Task, [](TRcxCompiler& c) { ConstantFalseIfAround(c, 126); },
+     Join({{0x27, 0x7F}, Filler(126)})},
+    {"BranchForwardFarAt129", TBlockKind::Task, [](TRcxCompiler& c) { ConstantFalseIfAround(c, 127); },
+     Join({{0x72, 0x01, 0x01}, Filler(127)})},
+    // backward branch offset = -(body + 1): -127 near, -128 does not reach
+    {"BranchBackNearAtMinus127", TBlockKind::Task, [](TRcxCompiler& c) { ForeverAround(c, 126); },
+     Join({Filler(126), {0x27, 0xFF}})},
+    {"BranchBackFarAtMinus128", TBlockKind::Task, [](TRcxCompiler& c) { ForeverAround(c, 127); },
+     Join({Filler(127), {0x72, 0x80, 0x01}})},
+    {"BranchBackFarAtMinus32767", TBlockKind::Task, [](TRcxCompiler& c) { ForeverAround(c, 32766); },
+     Join({Filler(32766), {0x72, 0xFF, 0xFF}})},
+    // decrement offset = body + 4 beside the far branch back: 255 near, 256 does not reach
+    {"DecrementNearAt255", TBlockKind::Task, [](TRcxCompiler& c) { CountedAround(c, 251); },
+     Join({{0x82, 0x02, 0x02, 0x37, 0xFF}, Filler(251), {0x72, 0xFE, 0x01}})},
+    {"DecrementFarAt257", TBlockKind::Task, [](TRcxCompiler& c) { CountedAround(c, 252); },
+     Join({{0x82, 0x02, 0x02, 0x92, 0x01, 0x01}, Filler(252), {0x72, 0x80, 0x02}})},
+    // The inner branch back no longer reaches near, and its third byte pushes the test past 255.
+    {"GrownBranchPushesTestFar", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.If(VAR, 0, EQ, VAR, 1);
+       ForeverAround(c, 127);
+       c.Instruction(Filler(125));
+       c.Endif();
+     },
+     Join({{0x95}, Operands01, {0x01, 0x01}, Filler(127), {0x72, 0x80, 0x01}, Filler(125)})},
+    {"NearBranchKeepsTestNear", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.If(VAR, 0, EQ, VAR, 1);
+       ForeverAround(c, 126);
+       c.Instruction(Filler(126));
+       c.Endif();
+     },
+     Join({{0x85}, Operands01, {0xFF}, Filler(126), {0x27, 0xFF}, Filler(126)})},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reach, BlockForms, testing::ValuesIn(ReachCases),
                          [](const testing::TestParamInfo<TCase>& info) { return std::string(info.param.Name); });
 
 struct TRefusal {
@@ -187,6 +266,8 @@ const TRefusal Refusals[] = {
        c.While(RAN, 5, GT, VAR, 1);
        c.Endwhile();
      }},
+    {"TestBeyondTheFarReach", TBlockKind::Task, [](TRcxCompiler& c) { IfEqualAround(c, 32766); }},
+    {"BranchBeyondTheFarReach", TBlockKind::Task, [](TRcxCompiler& c) { ForeverAround(c, 32767); }},
     {"UnknownOperator", TBlockKind::Task,
      [](TRcxCompiler& c) {
        c.If(VAR, 0, 4, VAR, 1);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/child_processes.h"
 #include "tower/rcx_frame.h"
 #include "link/tower_spirit.h"
 #include "tower/usb_tower_line.h"
@@ -280,8 +281,8 @@ class TstUsbTower : public QObject {
   // kelvaro-rcxsim --usb serves the brick behind a fixed name, which the driver reaches as a tower.
   void SimulatorProgramServesAUsbTower() {
     const QString link = Dir.filePath("rcx-usb");
-    QProcess simulator;
-    simulator.start(KELVARO_RCXSIM, {"--usb", "--link", link});
+    TGuardedProcess simulator;
+    QVERIFY(simulator.Launch(KELVARO_RCXSIM, {"--usb", "--link", link}));
     QVERIFY(simulator.waitForReadyRead(5000));
     const QString socket = QString::fromLocal8Bit(simulator.readLine()).trimmed();
     QCOMPARE(QFileInfo(link).symLinkTarget(), socket);

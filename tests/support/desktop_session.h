@@ -2,11 +2,11 @@
 // A desktop of its own for a test that needs a real display: a headless Wayland compositor, or an
 // X server with a window manager. Started before the test's application object exists (the
 // platform is chosen when it is made), each on a free display or socket, and stopped by its
-// process id. A test whose display cannot start is skipped.
+// process group; each ends with the test however the test ends (child_processes.h), and the
+// session's folder goes with them. A test whose display cannot start is skipped.
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,9 +22,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/child_processes.h"
 
 // ctest reads this exit code as "skipped".
 constexpr int SkippedExitCode = 77;
@@ -33,7 +34,10 @@ class TDesktopSession {
  public:
   TDesktopSession() { QFile::setPermissions(Runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
   ~TDesktopSession() {
-    for (auto it = Children.rbegin(); it != Children.rend(); ++it) Stop(*it);
+    for (auto it = Children.rbegin(); it != Children.rend(); ++it) {
+      TestChildren::StopGroup(it->Pid);
+      it->Reaper->CallOff();
+    }
   }
 
   // A headless Weston; sets WAYLAND_DISPLAY and XDG_RUNTIME_DIR for what follows.
@@ -85,21 +89,29 @@ class TDesktopSession {
     return false;
   }
 
+  // Forks and execs with its output silenced; the child leads its own group and dies with the test.
   bool Spawn(const QStringList& command) {
     std::vector<QByteArray> words;
     for (const QString& word : command) words.push_back(word.toLocal8Bit());
     std::vector<char*> argv;
     for (QByteArray& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (failed) return false;
-    Children.push_back(pid);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      TestChildren::EndWithParent(parent);
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, STDOUT_FILENO);
+      dup2(quiet, STDERR_FILENO);
+      execve(argv[0], argv.data(), environ);
+      _exit(127);
+    }
+    setpgid(pid, pid);  // as the child does, so that the group exists whoever runs first
+    TChild child{pid, std::make_unique<TReaper>()};
+    // The first child's reaper also removes the session's folder.
+    child.Reaper->Watch(pid, Children.empty() ? Runtime.path() : QString());
+    Children.push_back(std::move(child));
     return true;
   }
 
@@ -113,16 +125,12 @@ class TDesktopSession {
     return true;
   }
 
-  static void Stop(pid_t pid) {
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 200 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) QThread::msleep(10);
-    if (waitpid(pid, nullptr, WNOHANG) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
+  struct TChild {
+    pid_t Pid;
+    std::unique_ptr<TReaper> Reaper;
+  };
 
   QTemporaryDir Runtime;
-  std::vector<pid_t> Children;
+  std::vector<TChild> Children;
   QString Why;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The real programs as a user starts them: kelvaro-cli run to its end, kelvaro-rcxsim serving
 // behind its --link symlink until the test stops it. Each test gets its own folder and its own
-// configuration folder, so that no stored tower choice of the machine's leaks in.
+// configuration folder, so that no stored tower choice of the machine's leaks in. Both end with
+// the test even when it dies (child_processes.h); the simulator's folder goes with it.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "tests/support/child_processes.h"
 
 // What a run of kelvaro-cli gave.
 struct TRun {
@@ -29,13 +32,11 @@ inline QProcessEnvironment ProgramEnvironment(const QTemporaryDir& folder) {
 
 inline TRun RunCli(const QTemporaryDir& folder, const QStringList& arguments,
                    const QProcessEnvironment* environment = nullptr) {
-  QProcess cli;
+  TGuardedProcess cli;
   cli.setProcessEnvironment(environment ? *environment : ProgramEnvironment(folder));
-  cli.start(KELVARO_CLI, arguments);
   TRun run;
-  if (!cli.waitForFinished(60000)) {
-    cli.kill();
-    cli.waitForFinished();
+  if (!cli.Launch(KELVARO_CLI, arguments) || !cli.waitForFinished(60000)) {
+    cli.Stop(0);
     return run;
   }
   run.Exit = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
@@ -48,19 +49,13 @@ inline TRun RunCli(const QTemporaryDir& folder, const QStringList& arguments,
 class TRcxSimProcess {
  public:
   explicit TRcxSimProcess(const QTemporaryDir& folder, const QStringList& options = {})
-      : Link(folder.filePath("tower")) {
-    Sim.start(KELVARO_RCXSIM, QStringList{"--link", Link, "--verbose"} + options);
+      : Link(folder.filePath("tower")), Sim(true, folder.path()) {
+    Sim.Launch(KELVARO_RCXSIM, QStringList{"--link", Link, "--verbose"} + options);
     QElapsedTimer clock;
     clock.start();
     while (!QFileInfo::exists(Link) && clock.elapsed() < 5000) QTest::qWait(10);
   }
-  ~TRcxSimProcess() {
-    Sim.terminate();
-    if (!Sim.waitForFinished(5000)) {
-      Sim.kill();
-      Sim.waitForFinished();
-    }
-  }
+  ~TRcxSimProcess() { Sim.Stop(); }
   bool Ready() const { return QFileInfo::exists(Link); }
   // Every exchange heard so far, one "REQUEST -> REPLY" a line.
   QString Heard() {
@@ -71,7 +66,7 @@ class TRcxSimProcess {
   const QString Link;  // the path a user points the program at
 
  private:
-  QProcess Sim;
+  TGuardedProcess Sim;
   QString Exchanges;
 };
 

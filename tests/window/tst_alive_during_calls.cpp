@@ -2,7 +2,8 @@
 // simulated brick paced at 2400 baud on a pseudo-terminal standing on port 1. During a send the
 // window keeps painting and ListBox1 follows the records; no call on the brick ever starts inside
 // another, though the watchdog, an autopoll tick, a watch poll and the download-done event fall due
-// meanwhile.
+// meanwhile. What falls due "during a call" is run at the first moment a call is under way, never
+// after a fixed time, so that the tests hold on a machine of any speed.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "sim/pty_brick.h"
@@ -58,9 +60,28 @@ class TstAliveDuringCalls : public QObject {
   QStringList Boxes;                 // every box that opened, answered with OK
   TBoxAnswerer Answerer{Boxes};
 
+  static constexpr int kPatienceMs = 60000;  // for conditions only: a slow machine just waits longer
+
   template <class F>
   auto OnBrick(F&& fn) {
     return Brick->WithBrick(std::forward<F>(fn));
+  }
+
+  // Runs `action`; whenever the window handles events while a call on the brick is under way,
+  // `due` runs, as a timer falling due then would, until it returns false. How often it ran.
+  int DueDuringCalls(const std::function<bool()>& due, const std::function<void()>& action) {
+    int ran = 0;
+    bool more = true;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+      if (!more || Spirit->Depth == 0) return;
+      ++ran;
+      more = due();
+    });
+    poll.start(0);
+    action();
+    poll.stop();
+    return ran;
   }
 
  private slots:
@@ -71,7 +92,7 @@ class TstAliveDuringCalls : public QObject {
     const QString path = QString::fromStdString(Brick->SlavePath());
     auto spirit = std::make_unique<TNestingSpirit>(TowerOnPort(1, path));
     Spirit = spirit.get();
-    QVERIFY(OpenWindow(Window, std::move(spirit), 10000));
+    QVERIFY(OpenWindow(Window, std::move(spirit), kPatienceMs));
     QVERIFY(Window->CheckBox3->isChecked());
   }
 
@@ -88,11 +109,6 @@ class TstAliveDuringCalls : public QObject {
     const int records = Window->Checker.Program.CommandCount;
     QCOMPARE(Window->ListBox1->count(), records);
 
-    // The watchdog falls due again and again during the send's own link test.
-    int watchdogTicks = 0;
-    connect(&Window->Link, &TLinkSession::WatchdogDue, this, [&watchdogTicks] { ++watchdogTicks; });
-    Window->Link.SetWatchdogIntervals(std::chrono::milliseconds(20), Kelvaro::RearmInterval);
-    Window->Link.StartWatchdog();
     // ListBox1's top line, each time a record is about to go out.
     QList<int> shown;
     connect(&Window->Link, &TLinkSession::RecordSending, this,
@@ -100,7 +116,13 @@ class TstAliveDuringCalls : public QObject {
     int paintsInCalls = 0;
     TPaintWatch watch(Window.get());
     watch.OnPaint = [this, &paintsInCalls] { paintsInCalls += Spirit->Depth > 0; };
-    watch.Watch([this] { Window->Download1->trigger(); });
+    // The watchdog falls due again and again during the calls of the send and of its link test.
+    const int watchdogTicks = DueDuringCalls(
+        [this] {
+          Window->Timer1Timer();
+          return true;
+        },
+        [&] { watch.Watch([this] { Window->Download1->trigger(); }); });
     qInfo("%d paints, the longest gap between two %lld ms (%d calls)", watch.Paints, watch.LongestGap,
           Spirit->Calls);
 
@@ -122,7 +144,7 @@ class TstAliveDuringCalls : public QObject {
                                     [](const TSimSound& s) { return s.System == 2; });
              }),
              1L);
-    QTRY_COMPARE_WITH_TIMEOUT(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[5]; }), int16_t(9), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[5]; }), int16_t(9), kPatienceMs);
   }
 
   // SetVar waits on the line while the autopoll's 10 ms ticks fall due: they are dropped, and the
@@ -134,7 +156,7 @@ class TstAliveDuringCalls : public QObject {
     Window->ComboboxNumber->setEditText("3");
     Window->ButtonAutoPoll->click();
     QVERIFY(Window->Link.Autopolling());
-    QTRY_COMPARE_WITH_TIMEOUT(Window->EditResult->text(), QString("11"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(Window->EditResult->text(), QString("11"), kPatienceMs);
 
     // A timer at the autopoll's interval: its ticks fall due inside SetVar's call as the autopoll's do.
     int ticksDuringSetVar = 0;
@@ -151,7 +173,7 @@ class TstAliveDuringCalls : public QObject {
     QCOMPARE(Boxes, QStringList());
     QVERIFY(Window->Link.Autopolling());
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[3]; }), int16_t(44));
-    QTRY_COMPARE_WITH_TIMEOUT(Window->EditResult->text(), QString("44"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(Window->EditResult->text(), QString("44"), kPatienceMs);
     Window->ButtonAutoPoll->click();
     QVERIFY(!Window->Link.Autopolling());
     QCOMPARE(Spirit->Nested, 0);
@@ -166,24 +188,24 @@ class TstAliveDuringCalls : public QObject {
     watch->SpinInterval->setValue(watch->SpinInterval->minimum());  // polls back to back
     watch->ButtonWatch->click();
     QVERIFY(watch->Watching());
-    QTRY_VERIFY_WITH_TIMEOUT(watch->Sampler.Record.Line({0, 3}), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch->Sampler.Record.Line({0, 3}), kPatienceMs);
     Window->SpeedButtonPollClick();
     Window->ComboBoxSource->setEditText("0-Variable");
     Window->ComboboxNumber->setEditText("3");
     Window->EditEntry->setText("44");
-    bool dueInCall = false;
-    QTimer::singleShot(20, this, [this, watch, &dueInCall] {
-      dueInCall = Spirit->Depth > 0;
-      watch->StepTimer();
-    });
-    Window->ButtonSetVar->click();
+    const int dueInCall = DueDuringCalls(
+        [watch] {
+          watch->StepTimer();
+          return false;
+        },
+        [this] { Window->ButtonSetVar->click(); });
 
-    QVERIFY(dueInCall);
+    QCOMPARE(dueInCall, 1);
     QCOMPARE(Spirit->Nested, 0);
     QCOMPARE(Boxes, QStringList());
     QVERIFY(watch->Watching());
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[3]; }), int16_t(44));
-    QTRY_VERIFY_WITH_TIMEOUT(watch->Sampler.Record.Line({0, 3})->Samples.back().Value == 44, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch->Sampler.Record.Line({0, 3})->Samples.back().Value == 44, kPatienceMs);
     QCOMPARE(Spirit->Nested, 0);
   }
 
@@ -193,16 +215,18 @@ class TstAliveDuringCalls : public QObject {
     Window->ComboBoxSource->setEditText("0-Variable");
     Window->ComboboxNumber->setEditText("3");
     bool closedInCall = false;
-    QTimer::singleShot(20, this, [this, &closedInCall] {
-      QVERIFY(Spirit->Depth > 0);
-      closedInCall = Window->close();
-    });
-    Window->ButtonPollOnce->click();
+    const int dueInCall = DueDuringCalls(
+        [this, &closedInCall] {
+          closedInCall = Window->close();
+          return false;
+        },
+        [this] { Window->ButtonPollOnce->click(); });
+    QCOMPARE(dueInCall, 1);
     QVERIFY(!closedInCall);
     QCOMPARE(Spirit->Nested, 0);
     QCOMPARE(Boxes, QStringList());
     QVERIFY(!Window->EditResult->text().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!Window->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Window->isVisible(), kPatienceMs);
   }
 };
 

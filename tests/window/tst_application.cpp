@@ -1,6 +1,11 @@
-// The program entry's application object: the last net of the general error report, and the end of
-// the program when the main window closes.
+// The program entry's application object: the last net of the general error report, the end of
+// the program when the main window closes, and a beep that says nothing on standard error.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -25,6 +30,27 @@ class TestApplication : public QObject {
   Q_OBJECT
 
  private slots:
+  // On a machine without a sound card (as where the tests run) the first beep printed the sound
+  // library's eight lines; the beep now falls back without a word.
+  void theFirstBeepPrintsNothing() {
+    QTemporaryDir folder;
+    const QString caught = folder.filePath("stderr");
+    fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(QFile::encodeName(caught).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(saved >= 0 && file >= 0);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    SystemBeep();
+    SystemBeep();
+    fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    QFile printed(caught);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(printed.readAll()), QString());
+  }
+
   void errorEscapingAnEventHandlerIsShownAndTheLoopGoesOn() {
     TWindowUnderTest window;
     FormEditProgram = window.Window.get();

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScreen>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -143,7 +144,8 @@ class TestMainWindow : public QObject {
 
   void windowAndEditorLook() {
     QVERIFY(U->Show());
-    QCOMPARE(W->frameGeometry().size(), QSize(670, 513));
+    // 670 by 513, or the screen's free area where that is smaller (the offscreen screen at scale 2)
+    QCOMPARE(W->frameGeometry().size(), QSize(670, 513).boundedTo(W->screen()->availableGeometry().size()));
     QVERIFY(!(W->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(W->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(W->menuBar()->geometry().bottom() < W->centralWidget()->geometry().top());

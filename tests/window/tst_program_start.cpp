@@ -15,16 +15,9 @@ class TProgram {
  public:
   TProgram(const QStringList& arguments, const QProcessEnvironment& environment) {
     Window.setProcessEnvironment(environment);
-    Window.start(KELVARO_PROGRAM, arguments);
+    Window.Launch(KELVARO_PROGRAM, arguments);
   }
-  ~TProgram() {
-    Window.terminate();
-    if (!Window.waitForFinished(5000)) {
-      Window.kill();
-      Window.waitForFinished();
-    }
-  }
-  QProcess Window;
+  TGuardedProcess Window;  // ends with the test, however the test ends
 };
 
 }  // namespace

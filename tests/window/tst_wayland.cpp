@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
+#include <QWindow>
+#include <functional>
 
 #include "tests/support/desktop_session.h"
 #include "tests/window/window_test_support.h"
@@ -24,21 +26,16 @@ struct TProgramRun {
 
 // Starts the program with the given environment, lets it run for a while, then ends it.
 TProgramRun RunProgram(const QProcessEnvironment& environment) {
-  QProcess program;
+  TGuardedProcess program;
   program.setProcessEnvironment(environment);
   program.setProcessChannelMode(QProcess::SeparateChannels);
-  program.start(KELVARO_PROGRAM, {});
   TProgramRun run;
-  run.Started = program.waitForStarted(5000);
+  run.Started = program.Launch(KELVARO_PROGRAM, {});
   QElapsedTimer clock;
   clock.start();
   while (run.Started && !clock.hasExpired(2500) && program.state() == QProcess::Running) program.waitForFinished(100);
   run.StillRunning = program.state() == QProcess::Running;
-  program.terminate();
-  if (!program.waitForFinished(5000)) {
-    program.kill();
-    program.waitForFinished(5000);
-  }
+  program.Stop();
   run.Errors = QString::fromLocal8Bit(program.readAllStandardError());
   return run;
 }
@@ -54,6 +51,35 @@ QProcessEnvironment ProgramEnvironment(const QTemporaryDir& home) {
   return environment;
 }
 
+// Closes the box once the compositor has shown its last frame. Qt's Wayland plugin (6.4) destroys
+// a window's pending frame callback when the window hides, while its event thread may be handling
+// that callback's "done" at the same moment: a double destroy, which libwayland's wl_proxy_unref
+// assertion aborts on, about once in 3000 boxes closed at a random moment. The plugin delivers an
+// update request only after the frame callback has come back, so closing the box inside that
+// event leaves nothing pending to race on.
+class TCloseWhenShown : public QObject {
+ public:
+  TCloseWhenShown(QWidget* widget, std::function<void()> close)
+      : Window(widget->windowHandle()), Close(std::move(close)) {
+    Window->installEventFilter(this);
+    Window->requestUpdate();
+  }
+  bool Closed = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != Window || event->type() != QEvent::UpdateRequest || Closed) return false;
+    Window->removeEventFilter(this);
+    Closed = true;
+    Close();
+    return true;
+  }
+
+ private:
+  QWindow* Window;
+  std::function<void()> Close;
+};
+
 }  // namespace
 
 class TestWayland : public QObject {
@@ -63,21 +89,24 @@ class TestWayland : public QObject {
   void runsOnQtsWaylandPlugin() { QCOMPARE(QGuiApplication::platformName(), QString("wayland")); }
 
   // The box of a failing check opens while the busy pointer is on and closes again; the still
-  // hourglass survives every round (the theme's animated cursor crashed here).
+  // hourglass survives every round (the theme's animated cursor crashed here). The start-up link
+  // test is over first, so that it never runs inside a box's loop, and every window closes only
+  // once the compositor has shown it.
   void checkErrorBoxOpensAndClosesUnderTheBusyPointer() {
     TWindowUnderTest window;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.Window.get()));
+    QVERIFY(QTest::qWaitFor([&window] { return !window->Link.StartupLinkTestPending(); }));
     window->Memo1->setPlainText("On(Motor_X)");
     for (int round = 0; round < 21; ++round) {
       QString shown;
       bool busy = false;
       AnswerModal<QMessageBox>([&](QMessageBox* box) {
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        QTest::qWait(20);
         shown = box->text();
         busy = IsBusyCursor(window->Memo1->viewport()->cursor());
-        box->accept();
+        TCloseWhenShown closer(box, [box] { box->accept(); });
+        QVERIFY(QTest::qWaitFor([&closer] { return closer.Closed; }));
       });
       window->Check1->trigger();
       QVERIFY(!shown.isEmpty());
@@ -85,6 +114,8 @@ class TestWayland : public QObject {
       QVERIFY(!IsBusyCursor(window->Memo1->viewport()->cursor()));
     }
     QCOMPARE(window.Beeps, 21);
+    TCloseWhenShown closer(window.Window.get(), [&window] { window->hide(); });
+    QVERIFY(QTest::qWaitFor([&closer] { return closer.Closed; }));
   }
 
   // The real program, started from a Wayland session (the platform chosen by Qt) and with

@@ -1,12 +1,15 @@
 // The windows' size and place on an X display of the test's own, with openbox as the window
 // manager (which reports the frame only after the first show), at scale factor 2 on a 1280 by
-// 1024 screen, and with no window manager at all. The desktop is chosen by KELVARO_TEST_DESKTOP:
+// 800 screen (where the window does not fit), and with no window manager at all. The desktop is chosen by KELVARO_TEST_DESKTOP:
 // "openbox", "openbox-scale2" or "bare".
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
@@ -29,6 +32,9 @@ QString WindowProperty(const QWidget* window, const char* name) {
 
 bool Near(QPoint a, QPoint b) { return (a - b).manhattanLength() <= 3; }
 
+// 670 by 513, or the screen's free area where that is smaller.
+QSize OuterSize(const QWidget* window) { return QSize(670, 513).boundedTo(window->screen()->availableGeometry().size()); }
+
 }  // namespace
 
 class TestWindowManager : public QObject {
@@ -48,21 +54,30 @@ class TestWindowManager : public QObject {
   }
 
   // The outer size is 670 by 513 once the window manager has reported the frame, and the window
-  // sits centred on the screen, title bar included, or on the screen where it does not fit.
+  // sits centred on the screen, title bar included. Where it does not fit, it takes the screen's
+  // free area and its controls scroll.
   void mainWindowKeepsItsOuterSizeAndStaysOnTheScreen() {
     W->show();
     QVERIFY(QTest::qWaitForWindowExposed(W));
     const QRect area = W->screen()->availableGeometry();
     if (WithWindowManager()) {
       QTRY_VERIFY(W->windowHandle()->frameMargins().top() > 0);
-      QTRY_COMPARE(W->frameGeometry().size(), QSize(670, 513));
+      QTRY_COMPARE(W->frameGeometry().size(), OuterSize(W));
     } else {
       QTest::qWait(300);
       QCOMPARE(W->size(), QSize(670, 513));
     }
     if (Desktop() == "openbox-scale2") {
-      QCOMPARE(area.size(), QSize(640, 512));
-      QTRY_COMPARE(W->frameGeometry().topLeft(), area.topLeft());
+      QCOMPARE(area.size(), QSize(640, 400));
+      QTRY_COMPARE(W->frameGeometry(), area);
+      auto* scroll = qobject_cast<QScrollArea*>(W->centralWidget());
+      QVERIFY(scroll);
+      QVERIFY(scroll->horizontalScrollBar()->maximum() > 0 && scroll->verticalScrollBar()->maximum() > 0);
+      const QRect seen = scroll->viewport()->rect();
+      QVERIFY(!seen.contains(W->Memo2->geometry()));  // the lower right corner is out of sight at first
+      for (QScrollBar* bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()}) bar->setValue(bar->maximum());
+      const auto memo2 = [&] { return QRect(W->Memo2->mapTo(scroll->viewport(), QPoint(0, 0)), W->Memo2->size()); };
+      QTRY_VERIFY(seen.contains(memo2()));  // scrolled to the end, it is
     } else {
       QTRY_VERIFY2(Near(W->frameGeometry().center(), area.center()),
                    qPrintable(QString("%1,%2").arg(W->frameGeometry().center().x()).arg(W->frameGeometry().center().y())));
@@ -77,7 +92,7 @@ class TestWindowManager : public QObject {
     FormEditProgram = W;
     W->show();
     QVERIFY(QTest::qWaitForWindowExposed(W));
-    if (WithWindowManager()) QTRY_COMPARE(W->frameGeometry().size(), QSize(670, 513));
+    if (WithWindowManager()) QTRY_COMPARE(W->frameGeometry().size(), OuterSize(W));
     QTest::qWait(300);  // the main window has taken its place
     FormPrinting = new TFormPrinting(W);
     FormPrinting->show();
@@ -112,7 +127,7 @@ class TestWindowManager : public QObject {
 int main(int argc, char** argv) {
   TDesktopSession session;
   const bool scaled = Desktop() == "openbox-scale2";
-  if (!session.StartX("1280x1024x24", WithWindowManager())) {
+  if (!session.StartX(scaled ? "1280x800x24" : "1280x1024x24", WithWindowManager())) {
     std::printf("SKIP: no X display of our own: %s\n", qPrintable(session.Reason()));
     return SkippedExitCode;
   }

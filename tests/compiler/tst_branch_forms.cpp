@@ -1,0 +1,133 @@
+// RCX Code whose jumps sit on either side of their near form's reach, checked, sent through the
+// tower driver to the simulated brick and run there: the stored task holds the form expected, and
+// the task takes the same way with the near form as with the far one.
+#include <QTest>
+#include <memory>
+
+#include "checker/check.h"
+#include "link/send_program.h"
+#include "link/tower_spirit.h"
+#include "sim/pty_brick.h"
+
+namespace {
+
+constexpr uint8_t kTestNear = 0x85, kTestFar = 0x95, kBranchNear = 0x27, kBranchFar = 0x72;
+constexpr uint8_t kDecrementNear = 0x37, kDecrementFar = 0x92;
+
+// Statements whose byte code is `bytes` long (at least 5, or 8 when even): SumVar(variable, CON, 1)
+// once, then SetWatch (3 bytes) to make the length even, then Off (2 bytes) for the rest.
+TLines Part(int bytes, int variable) {
+  TLines lines{"SumVar(" + std::to_string(variable) + ",CON,1)"};
+  int rest = bytes - 5;
+  if (rest % 2 != 0) {
+    lines.push_back("SetWatch(1,2)");
+    rest -= 3;
+  }
+  for (; rest > 0; rest -= 2) lines.push_back("Off(Motor_a)");
+  return lines;
+}
+
+TLines Task(std::initializer_list<TLines> parts) {
+  TLines lines{"BeginOfTask(0)"};
+  for (const TLines& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+  lines.push_back("Endoftask()");
+  return lines;
+}
+
+// If(v1 > 0) then-part (variable 2) Else else-part (variable 3) Endif: the test at 0 jumps over
+// the then-part and the Else's branch, which jumps over the else-part.
+TLines IfElse(int thenBytes, int elseBytes) {
+  return Task({{"If(VAR,1,GT,CON,0)"}, Part(thenBytes, 2), {"Else()"}, Part(elseBytes, 3), {"Endif()"}});
+}
+
+// While(v1 > 0) counts v1 down and variable 2 up; the branch back follows a body of `bytes`.
+TLines While(int bytes) {
+  return Task({{"While(VAR,1,GT,CON,0)", "SubVar(1,CON,1)"}, Part(bytes - 5, 2), {"Endwhile()"}});
+}
+
+// Loop(CON, 2) around a body of `bytes`; its decrement at 3 jumps past the loop.
+TLines Loop(int bytes) { return Task({{"Loop(CON,2)"}, Part(bytes, 2), {"Endloop()"}}); }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(TLines)
+
+class TstBranchForms : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TPtyBrick> Brick;
+  std::unique_ptr<TTowerSpirit> Spirit;
+
+  template <class F>
+  auto OnRcx(F&& fn) {
+    return Brick->WithBrick([&](TSimBrick& b) { return fn(b.Rcx); });
+  }
+
+ private slots:
+  void init() {
+    Brick = std::make_unique<TPtyBrick>();
+    QVERIFY2(Brick->Start(), Brick->ErrorText().c_str());
+    const QString path = QString::fromStdString(Brick->SlavePath());
+    Spirit = std::make_unique<TTowerSpirit>([path](int) { return path; });
+    QVERIFY(Spirit->OpenPort());
+    QVERIFY(Spirit->CheckCabling());
+  }
+
+  void cleanup() {
+    Spirit.reset();
+    Brick.reset();
+  }
+
+  void runsAlikeOnBothSidesOfTheReach_data() {
+    QTest::addColumn<TLines>("program");
+    QTest::addColumn<int>("address");  // of the jump whose form is looked at
+    QTest::addColumn<int>("opcode");
+    QTest::addColumn<int>("var1");     // before the run
+    QTest::addColumn<int>("var2");     // after it
+    QTest::addColumn<int>("var3");
+    // test offset = then-part + 2-byte branch + 1
+    QTest::newRow("test near at 255, then") << IfElse(252, 5) << 0 << int(kTestNear) << 1 << 1 << 0;
+    QTest::newRow("test near at 255, else") << IfElse(252, 5) << 0 << int(kTestNear) << 0 << 0 << 1;
+    QTest::newRow("test far past 255, then") << IfElse(253, 5) << 0 << int(kTestFar) << 1 << 1 << 0;
+    QTest::newRow("test far past 255, else") << IfElse(253, 5) << 0 << int(kTestFar) << 0 << 0 << 1;
+    // the Else's branch at 12: offset = else-part + 1
+    QTest::newRow("branch near at 127, then") << IfElse(5, 126) << 12 << int(kBranchNear) << 1 << 1 << 0;
+    QTest::newRow("branch near at 127, else") << IfElse(5, 126) << 12 << int(kBranchNear) << 0 << 0 << 1;
+    QTest::newRow("branch far past 127, then") << IfElse(5, 127) << 12 << int(kBranchFar) << 1 << 1 << 0;
+    QTest::newRow("branch far past 127, else") << IfElse(5, 127) << 12 << int(kBranchFar) << 0 << 0 << 1;
+    // the branch back at 7 + body: offset = -(body + 8)
+    QTest::newRow("branch back near at -127") << While(119) << 126 << int(kBranchNear) << 3 << 3 << 0;
+    QTest::newRow("branch back far past -127") << While(120) << 127 << int(kBranchFar) << 3 << 3 << 0;
+    // decrement offset = body + 4 (the branch back being far)
+    QTest::newRow("decrement near at 255") << Loop(251) << 3 << int(kDecrementNear) << 0 << 2 << 0;
+    QTest::newRow("decrement far past 255") << Loop(252) << 3 << int(kDecrementFar) << 0 << 2 << 0;
+  }
+
+  void runsAlikeOnBothSidesOfTheReach() {
+    QFETCH(TLines, program);
+    QFETCH(int, address);
+    QFETCH(int, opcode);
+    QFETCH(int, var1);
+    QFETCH(int, var2);
+    QFETCH(int, var3);
+    TCheckerSession session;
+    const TCheckOutcome outcome = RunCheck(session, program, {});
+    QVERIFY2(outcome.Checked, outcome.Message.c_str());
+    for (int i = 0; i < session.Program.CommandCount; ++i) SendRecord(*Spirit, session.Program.CommandList[i]);
+    QCOMPARE(Spirit->PortDiagnostic(), QString());
+    QCOMPARE(OnRcx([&](TSimRcx& rcx) { return int(rcx.Task(0, 0).value_or(TBytes(address + 1)).at(address)); }),
+             opcode);
+    OnRcx([&](TSimRcx& rcx) {
+      rcx.Variables = {};
+      rcx.Variables[1] = int16_t(var1);
+      return 0;
+    });
+    QVERIFY(Spirit->StartTask(0));
+    QTRY_VERIFY_WITH_TIMEOUT(OnRcx([](TSimRcx& rcx) { return !rcx.AnyTaskRunning(); }), 5000);
+    QCOMPARE(OnRcx([](TSimRcx& rcx) { return int(rcx.Variables[2]); }), var2);
+    QCOMPARE(OnRcx([](TSimRcx& rcx) { return int(rcx.Variables[3]); }), var3);
+  }
+};
+
+QTEST_MAIN(TstBranchForms)
+#include "tst_branch_forms.moc"
