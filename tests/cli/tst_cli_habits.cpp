@@ -16,22 +16,7 @@ const char* const kCommands[] = {"check", "send", "poll", "setvar", "alive", "ba
 // kelvaro-cli with this standard input, in this folder.
 TRun RunWith(const QTemporaryDir& folder, const QStringList& arguments, const QByteArray& input,
              const QString& workingFolder = {}, const QProcessEnvironment* environment = nullptr) {
-  QProcess cli;
-  cli.setProcessEnvironment(environment ? *environment : ProgramEnvironment(folder));
-  if (!workingFolder.isEmpty()) cli.setWorkingDirectory(workingFolder);
-  cli.start(KELVARO_CLI, arguments);
-  cli.write(input);
-  cli.closeWriteChannel();
-  TRun run;
-  if (!cli.waitForFinished(60000)) {
-    cli.kill();
-    cli.waitForFinished();
-    return run;
-  }
-  run.Exit = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-  run.Out = QString::fromLocal8Bit(cli.readAllStandardOutput());
-  run.Err = QString::fromLocal8Bit(cli.readAllStandardError());
-  return run;
+  return RunCli(folder, arguments, environment, input, workingFolder);
 }
 
 }  // namespace

@@ -134,3 +134,18 @@ class TDesktopSession {
   std::vector<TChild> Children;
   QString Why;
 };
+
+// The main of a Qt Test class that needs real input events from an X display of its own (xcb):
+// skipped (77) where no such display can start.
+template <class TTest, class TApplication>
+int ExecOnOwnX(int argc, char** argv) {
+  TDesktopSession session;
+  if (!session.StartX("1024x768x24", false)) {
+    std::printf("SKIP: no X display of our own: %s\n", qPrintable(session.Reason()));
+    return SkippedExitCode;
+  }
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  TApplication app(argc, argv);
+  TTest test;
+  return QTest::qExec(&test, argc, argv);
+}

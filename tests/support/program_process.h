@@ -30,12 +30,20 @@ inline QProcessEnvironment ProgramEnvironment(const QTemporaryDir& folder) {
   return environment;
 }
 
+// kelvaro-cli run to its end; input is its whole standard input, workingFolder its current folder.
 inline TRun RunCli(const QTemporaryDir& folder, const QStringList& arguments,
-                   const QProcessEnvironment* environment = nullptr) {
+                   const QProcessEnvironment* environment = nullptr, const QByteArray& input = {},
+                   const QString& workingFolder = {}) {
   TGuardedProcess cli;
   cli.setProcessEnvironment(environment ? *environment : ProgramEnvironment(folder));
+  if (!workingFolder.isEmpty()) cli.setWorkingDirectory(workingFolder);
   TRun run;
-  if (!cli.Launch(KELVARO_CLI, arguments) || !cli.waitForFinished(60000)) {
+  const bool started = cli.Launch(KELVARO_CLI, arguments);
+  if (started) {
+    cli.write(input);
+    cli.closeWriteChannel();
+  }
+  if (!started || !cli.waitForFinished(60000)) {
     cli.Stop(0);
     return run;
   }

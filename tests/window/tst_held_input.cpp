@@ -96,15 +96,5 @@ class TstHeldInput : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  TDesktopSession session;
-  if (!session.StartX("1024x768x24", false)) {
-    std::printf("SKIP: no X display of our own: %s\n", qPrintable(session.Reason()));
-    return SkippedExitCode;
-  }
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  QApplication app(argc, argv);
-  TstHeldInput test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return ExecOnOwnX<TstHeldInput, QApplication>(argc, argv); }
 #include "tst_held_input.moc"
