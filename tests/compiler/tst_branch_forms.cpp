@@ -6,8 +6,7 @@
 
 #include "checker/check.h"
 #include "link/send_program.h"
-#include "link/tower_spirit.h"
-#include "sim/pty_brick.h"
+#include "tests/support/driver_on_brick.h"
 
 namespace {
 
@@ -52,31 +51,18 @@ TLines Loop(int bytes) { return Task({{"Loop(CON,2)"}, Part(bytes, 2), {"Endloop
 
 Q_DECLARE_METATYPE(TLines)
 
-class TstBranchForms : public QObject {
+class TstBranchForms : public QObject, public TDriverOnBrick {
   Q_OBJECT
 
-  std::unique_ptr<TPtyBrick> Brick;
-  std::unique_ptr<TTowerSpirit> Spirit;
-
+ private:
   template <class F>
   auto OnRcx(F&& fn) {
     return Brick->WithBrick([&](TSimBrick& b) { return fn(b.Rcx); });
   }
 
  private slots:
-  void init() {
-    Brick = std::make_unique<TPtyBrick>();
-    QVERIFY2(Brick->Start(), Brick->ErrorText().c_str());
-    const QString path = QString::fromStdString(Brick->SlavePath());
-    Spirit = std::make_unique<TTowerSpirit>([path](int) { return path; });
-    QVERIFY(Spirit->OpenPort());
-    QVERIFY(Spirit->CheckCabling());
-  }
-
-  void cleanup() {
-    Spirit.reset();
-    Brick.reset();
-  }
+  void init() { StartDriver(); }
+  void cleanup() { StopDriver(); }
 
   void runsAlikeOnBothSidesOfTheReach_data() {
     QTest::addColumn<TLines>("program");

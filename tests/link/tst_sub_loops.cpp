@@ -5,8 +5,7 @@
 #include <QTest>
 #include <memory>
 
-#include "link/tower_spirit.h"
-#include "sim/pty_brick.h"
+#include "tests/support/driver_on_brick.h"
 
 namespace {
 
@@ -16,17 +15,10 @@ constexpr int16_t CON = 2;
 
 }  // namespace
 
-class TstSubLoops : public QObject {
+class TstSubLoops : public QObject, public TDriverOnBrick {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TPtyBrick> Brick;
-  std::unique_ptr<TTowerSpirit> Spirit;
-
-  template <class F>
-  auto OnBrick(F&& fn) {
-    return Brick->WithBrick(std::forward<F>(fn));
-  }
   // Opens `loops` nested Loop(CON, count) around the body; closes them again.
   void Nest(int loops, int count, const std::function<void()>& body) {
     for (int i = 0; i < loops; ++i) QVERIFY(Spirit->Loop(CON, int16_t(count)));
@@ -70,19 +62,8 @@ class TstSubLoops : public QObject {
   }
 
  private slots:
-  void init() {
-    Brick = std::make_unique<TPtyBrick>();
-    QVERIFY2(Brick->Start(), Brick->ErrorText().c_str());
-    const QString path = QString::fromStdString(Brick->SlavePath());
-    Spirit = std::make_unique<TTowerSpirit>([path](int) { return path; });
-    QVERIFY(Spirit->OpenPort());
-    QVERIFY(Spirit->CheckCabling());
-  }
-
-  void cleanup() {
-    Spirit.reset();
-    Brick.reset();
-  }
+  void init() { StartDriver(); }
+  void cleanup() { StopDriver(); }
 
   void APairOverTheCountersNeverRunsWrongly_data() {
     QTest::addColumn<int>("taskLoops");
