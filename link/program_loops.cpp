@@ -107,7 +107,7 @@ std::optional<TBrickClash> ClashOnBrick(const TCommandList& program, TLoopCounte
 QString NotSent() { return QStringLiteral("nor anything else of the program: the RCX keeps what it had."); }
 
 // A pair of the program's own, named by both parts.
-QString PairClash(const std::vector<TSlotBlock>& blocks) {
+QString ProgramPairClash(const std::vector<TSlotBlock>& blocks) {
   for (const TSlotBlock& task : blocks) {
     if (task.Block.Kind != TBlockKind::Task) continue;
     for (const TSlotBlock& sub : blocks) {
@@ -127,7 +127,7 @@ QString PairClash(const std::vector<TSlotBlock>& blocks) {
 }  // namespace
 
 QString ProgramLoopClash(const TCommandList& program, const std::optional<TLoopCounters>& brick) {
-  if (const QString clash = PairClash(ProgramBlocks(program)); !clash.isEmpty() || !brick) return clash;
+  if (const QString clash = ProgramPairClash(ProgramBlocks(program)); !clash.isEmpty() || !brick) return clash;
   const std::optional<TBrickClash> clash = ClashOnBrick(program, *brick);
   if (!clash) return {};
   return QStringLiteral("Kelvaro's own loop-counter check, before sending, with what the RCX holds from earlier "
