@@ -1,7 +1,6 @@
 #include "cli/brick_connection.h"
 
 #include <QStringList>
-#include <map>
 
 #include "cli/cli_messages.h"
 #include "link/firmware_advice.h"
@@ -17,8 +16,7 @@ TBrickLink::TBrickLink(const TTowerRequest& tower)
     : Ports(std::make_shared<TTowerPorts>(tower.Device, tower.Named ? TTowerPorts::TDescribe{}
                                                                      : TTowerPorts::TDescribe(TTowerPorts::DevicesInPortOrder))),
       Spirit(MakeTowerSpirit(Ports)),
-      Session(std::make_unique<TLinkSession>(*Spirit, Ports)),
-      Named(tower.Named) {
+      Session(std::make_unique<TLinkSession>(*Spirit, Ports)) {
   QObject::connect(Spirit.get(), &TSpirit::OnDownloadDone, Session.get(), &TLinkSession::DownloadDone);
 }
 
@@ -34,8 +32,14 @@ bool TBrickLink::Connect() {
   if (reasons.isEmpty())
     reasons << QStringLiteral("no tower: this machine shows no serial device; name the tower's with --tower DEVICE");
   for (const QString& reason : reasons) Say(reason);
-  if (!Named) Say(NoRcxAnswered);
+  SayWhereToLook();
   return false;
+}
+
+// A chosen device's reason names it and what to mend (another program holds it, no echo there):
+// a hint to check the device would send the user looking for another one.
+void TBrickLink::SayWhereToLook() {
+  if (Ports->Chosen().isEmpty()) Say(NoRcxAnswered);
 }
 
 // The port opens and the brick answers; else why not. The tower's line says whether it was the
@@ -48,25 +52,13 @@ QString TBrickLink::TryPort(int16_t port) {
   return why.isEmpty() ? QStringLiteral("RCX Not Activated on %1").arg(Ports->Device(port)) : why;
 }
 
+// The failed lines with their ports' reasons in port order: the chosen device's comes first.
 bool TBrickLink::Test() {
-  std::map<TLinkLine, std::pair<QString, QString>> failed;  // line: its text, the reasons
-  QObject::connect(Session.get(), &TLinkSession::LineShown, Session.get(),
-                   [&failed](TLinkLine line, const QString& text, bool passed, const QString& why) {
-                     if (passed)
-                       failed.erase(line);
-                     else
-                       failed[line] = {text, why};
-                   });
   const TLinkTestResult result = Session->TestLink();
-  QObject::disconnect(Session.get(), &TLinkSession::LineShown, nullptr, nullptr);
   if (result.Passed) return true;
-  for (const auto& [line, failure] : failed) {
-    const QStringList reasons = failure.second.split(u'\n', Qt::SkipEmptyParts);
-    if (reasons.isEmpty()) Say(failure.first);
-    for (const QString& reason : reasons) Say(failure.first + ": " + reason);
-  }
+  for (const QString& failure : result.Failures) Say(failure);
   Say(result.ControlError);
-  Say(NoRcxAnswered);
+  SayWhereToLook();
   return false;
 }
 

@@ -34,5 +34,5 @@ struct TBrickLink {
 
  private:
   QString TryPort(int16_t port);
-  bool Named;  // only the named device is tried: its reason alone is said
+  void SayWhereToLook();
 };

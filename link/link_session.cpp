@@ -34,6 +34,7 @@ TLinkTestResult TLinkSession::TestLink() {
 
 TLinkTestResult TLinkSession::RunLinkTest() {
   for (QStringList& reasons : Reasons) reasons.clear();
+  Failures.clear();
   Advice.clear();
   emit LinesCleared();
   TLinkTestResult result;
@@ -55,6 +56,8 @@ TLinkTestResult TLinkSession::RunLinkTest() {
     result.Passed = false;
     result.ControlError = QString::fromUtf8(error.what());
   }
+  if (!result.Passed)
+    for (const auto& failure : std::as_const(Failures)) result.Failures << failure.second;
   return result;
 }
 
@@ -75,21 +78,19 @@ bool TLinkSession::TryPort(int16_t port) {
     return true;
   }
   // Why each port failed (device and system reason) lets the user mend the set-up.
-  const QString why = Spirit.PortDiagnostic();
-  if (!why.isEmpty()) Reasons[size_t(failed)] << why;
-  Show(failed, text, false);
+  Fail(failed, text, Spirit.PortDiagnostic());
   return false;
 }
 
 // The rest of the test once a port and the tower answered: tower hardware, RCX, battery.
 bool TLinkSession::CheckTowerAndRcx() {
   if (!Spirit.CheckTower()) {
-    Show(TLinkLine::Hardware, "Tower H/W-Fail or T-battery problem.", false);
+    Fail(TLinkLine::Hardware, "Tower H/W-Fail or T-battery problem.");
     return false;
   }
   Show(TLinkLine::Hardware, "Tower hardware and battery OK", true);
   if (!Spirit.PBAlive()) {
-    Show(TLinkLine::PBAlive, "RCX Not Activated", false);
+    Fail(TLinkLine::PBAlive, "RCX Not Activated");
     return false;
   }
   Show(TLinkLine::PBAlive, "RCX-Activated", true);
@@ -106,8 +107,18 @@ bool TLinkSession::CheckTowerAndRcx() {
 
 void TLinkSession::Show(TLinkLine line, const QString& text, bool passed, const QString& note) {
   QStringList& reasons = Reasons[size_t(line)];
-  if (passed) reasons.clear();
+  if (passed) {
+    reasons.clear();
+    Failures.removeIf([line](const auto& failure) { return failure.first == line; });
+  }
   emit LineShown(line, text, passed, passed ? note : reasons.join(u'\n'));
+}
+
+// A line failed on the port under test: its reason joins the line's and the test's, in port order.
+void TLinkSession::Fail(TLinkLine line, const QString& text, const QString& why) {
+  if (!why.isEmpty()) Reasons[size_t(line)] << why;
+  Failures.push_back({line, why.isEmpty() ? text : text + ": " + why});
+  Show(line, text, false);
 }
 
 // Its other trigger may fall due while this test runs; a control error passes on and leaves the

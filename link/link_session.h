@@ -35,6 +35,9 @@ struct TLinkTestResult {
   bool Passed = false;    // a port, the tower and the RCX all answered
   bool Occupied = false;  // another link action held the link: nothing was asked
   QString ControlError;   // the message of an error the control raised ("" when none)
+  // Every line still failed at the end, with the reason of the port it failed on ("Port Com not
+  // ready: REASON"), in port order: the chosen device, port 1, first.
+  QStringList Failures;
 };
 
 // How a send ended.
@@ -122,8 +125,8 @@ class TLinkSession : public QObject {
 
   // ---- sending ----
   // The whole send: "already occupied" when the link is held, the link test ("RCX not online"),
-  // the firmware, the check ("First check and compile"), the loop counters of the whole program,
-  // then one call per record, and on every way out after the first the closing steps. Refusals
+  // the firmware, the check ("First check and compile"), the loop counters of the whole program
+  // beside what the control knows earlier sends left on the brick, then one call per record, and on every way out after the first the closing steps. Refusals
   // go out through SendRefused as they come; a control error passes on after the closing steps.
   TSendResult Send(const TCommandList& program, TSendOptions options = {});
   // The control's OnDownloadDone: "Downloaded" follows it, and a transfer error stops the send.
@@ -194,6 +197,7 @@ class TLinkSession : public QObject {
   bool TryPort(int16_t port);
   bool CheckTowerAndRcx();
   void Show(TLinkLine line, const QString& text, bool passed, const QString& note = {});
+  void Fail(TLinkLine line, const QString& text, const QString& why = {});
   void SetBusy(bool busy);
   QString SendRefusal(const TCommandList& program, TSendOptions options);
   void BeginSend();
@@ -214,6 +218,7 @@ class TLinkSession : public QObject {
   TSendPace Pace;            // how long the rest of the current send takes
   QString Advice;            // the last link test found the RCX without firmware: what to do
   std::array<QStringList, 5> Reasons;  // per line: why each port failed on it during this test
+  QList<std::pair<TLinkLine, QString>> Failures;  // the failed lines with their reasons, in port order
 
   QTimer Timer1;  // link watchdog, 300000 ms
   QTimer Timer2;  // re-arm of the watchdog, 5000 ms

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "compiler/loop_counters.h"
@@ -9,8 +10,9 @@
 namespace {
 
 // The command numbers that open and close blocks and loops, choose a slot and call a sub.
-enum : int32_t { kLoop = 21, kBeginOfTask = 28, kBeginOfSub = 33, kGosub = 35, kSelectPrgm = 44,
-                 kEndloop = 52, kEndofSub = 55, kEndoftask = 56 };
+enum : int32_t { kLoop = 21, kBeginOfTask = 28, kDeleteTask = 29, kBeginOfSub = 33, kDeleteSub = 34, kGosub = 35,
+                 kSelectPrgm = 44, kEndloop = 52, kEndofSub = 55, kEndoftask = 56, kDeleteAllTasks = 58,
+                 kDeleteAllSubs = 59 };
 
 struct TSlotBlock {
   int Slot = -1;  // the program slot chosen before it, -1 for the brick's own
@@ -34,6 +36,7 @@ class TBlockCounter {
       default: break;
     }
   }
+  bool InBlock() const { return Open.has_value(); }
 
  private:
   void Begin(TBlockKind kind, int number) {
@@ -64,22 +67,73 @@ std::string PairClash(const TSlotBlock& task, const TSlotBlock& sub) {
   return brick.Clash(task.Block);
 }
 
-}  // namespace
+// What the driver notes of a record outside a block: the slot it works in and what is deleted there.
+void NoteSlotRecord(TLoopCounters& brick, const TCommandRecord& record) {
+  const int number = static_cast<int16_t>(record.Params[0]);
+  switch (record.Command) {
+    case kSelectPrgm: brick.SelectSlot(number); break;
+    case kDeleteTask: brick.TaskDeleted(number); break;
+    case kDeleteSub: brick.SubDeleted(number); break;
+    case kDeleteAllTasks: brick.AllTasksDeleted(); break;
+    case kDeleteAllSubs: brick.AllSubsDeleted(); break;
+    default: break;
+  }
+}
 
-QString ProgramLoopClash(const TCommandList& program) {
-  const std::vector<TSlotBlock> blocks = ProgramBlocks(program);
+struct TBrickClash {
+  std::string Why;
+  TCompiledBlock Block;  // the block that would be refused
+};
+
+// The driver's guard at each download in the program's order, over what the brick holds: the block
+// it would refuse after the earlier ones had gone out, if any.
+std::optional<TBrickClash> ClashOnBrick(const TCommandList& program, TLoopCounters brick) {
+  TBlockCounter counter;
+  std::vector<TSlotBlock> closed;
+  const int count = std::clamp(program.CommandCount, 0, MaxCommandRecords);
+  for (int i = 0; i < count; ++i) {
+    const TCommandRecord& record = program.CommandList[i];
+    if (!counter.InBlock()) NoteSlotRecord(brick, record);
+    counter.Add(record, closed);
+    if (closed.empty()) continue;
+    const TCompiledBlock block = closed.back().Block;
+    closed.clear();
+    if (std::string why = brick.Clash(block); !why.empty()) return TBrickClash{std::move(why), block};
+    brick.Downloaded(block);
+  }
+  return std::nullopt;
+}
+
+QString NotSent() { return QStringLiteral("nor anything else of the program: the RCX keeps what it had."); }
+
+// A pair of the program's own, named by both parts.
+QString ProgramPairClash(const std::vector<TSlotBlock>& blocks) {
   for (const TSlotBlock& task : blocks) {
     if (task.Block.Kind != TBlockKind::Task) continue;
     for (const TSlotBlock& sub : blocks) {
       if (sub.Block.Kind != TBlockKind::Sub) continue;
       const std::string clash = PairClash(task, sub);
       if (clash.empty()) continue;
-      return QStringLiteral("Kelvaro's own loop-counter check, before sending: %1 Task %2 and sub %3 were not sent, "
-                            "nor anything else of the program: the RCX keeps what it had.")
+      return QStringLiteral("Kelvaro's own loop-counter check, before sending: %1 Task %2 and sub %3 were not sent, %4")
           .arg(QString::fromStdString(clash))
           .arg(task.Block.Number)
-          .arg(sub.Block.Number);
+          .arg(sub.Block.Number)
+          .arg(NotSent());
     }
   }
   return {};
+}
+
+}  // namespace
+
+QString ProgramLoopClash(const TCommandList& program, const std::optional<TLoopCounters>& brick) {
+  if (const QString clash = ProgramPairClash(ProgramBlocks(program)); !clash.isEmpty() || !brick) return clash;
+  const std::optional<TBrickClash> clash = ClashOnBrick(program, *brick);
+  if (!clash) return {};
+  return QStringLiteral("Kelvaro's own loop-counter check, before sending, with what the RCX holds from earlier "
+                        "sends: %1 %2 %3 was not sent, %4")
+      .arg(QString::fromStdString(clash->Why))
+      .arg(clash->Block.Kind == TBlockKind::Task ? QStringLiteral("Task") : QStringLiteral("Sub"))
+      .arg(clash->Block.Number)
+      .arg(NotSent());
 }

@@ -58,7 +58,9 @@ QString TLinkSession::SendRefusal(const TCommandList& program, TSendOptions opti
   PauseWatchdog();
   emit SendStepped(TSendStep::Working);
   if (!options.Checked) return "First check and compile";
-  return ProgramLoopClash(program);
+  // The brick's own account of what earlier sends left on it counts as well: the driver would
+  // otherwise refuse a clash with it only after earlier blocks of this program had gone out.
+  return ProgramLoopClash(program, Calls.Run([this] { return Spirit.LoopsOnBrick(); }));
 }
 
 void TLinkSession::CloseSend() {

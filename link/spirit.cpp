@@ -33,3 +33,7 @@ std::optional<TRcxVersions> TSpirit::ReadVersions() {
 TFirmwareOutcome TSpirit::DownloadFirmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks) {
   return Guarded([&] { return Firmware(image, callbacks); });
 }
+
+std::optional<TLoopCounters> TSpirit::LoopsOnBrick() {
+  return Guarded([&] { return KeptLoops(); });
+}

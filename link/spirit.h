@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "compiler/loop_counters.h"
 #include "link/firmware.h"
 #include "link/spirit_ops.h"
 
@@ -128,6 +129,10 @@ class TSpirit : public QObject {
   // Deletes the brick's firmware and downloads this image in its place, then reads the versions
   // back. Long (minutes at 2400 baud): reports progress and may be cancelled between blocks.
   TFirmwareOutcome DownloadFirmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks);
+  // The loops of the tasks and subs this control downloaded, slot by slot, the slot it last chose
+  // selected: what a send decided as a whole meets on the brick. None when the control keeps no
+  // such account. Asks nothing of the brick.
+  std::optional<TLoopCounters> LoopsOnBrick();
 
   // Marks the start of a user action that talks to the brick (a link test, a send, a poll, a
   // SetVar, an autopoll tick, a range button): a brick found silent by an earlier action is asked
@@ -151,6 +156,8 @@ class TSpirit : public QObject {
   virtual TFirmwareOutcome Firmware(const TFirmwareImage&, const TFirmwareCallbacks&) {
     return {false, false, QStringLiteral("This brick control cannot download firmware."), std::nullopt};
   }
+  // The account of LoopsOnBrick, the guard held; a control that keeps none knows nothing.
+  virtual std::optional<TLoopCounters> KeptLoops() { return std::nullopt; }
   // Whether a call may start while another is under way (from inside WhileWaiting, or from a
   // handler of OnDownloadDone emitted inside a call). A control that talks to a brick refuses it
   // with TSpiritError before it touches anything; a test double may let it through to show what

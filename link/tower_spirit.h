@@ -49,6 +49,8 @@ class TTowerSpirit : public TSpirit {
   // The firmware requests (tower_firmware.cpp).
   std::optional<TRcxVersions> Versions() override;
   TFirmwareOutcome Firmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks) override;
+  // What this driver downloaded, kept for its own guard at each download.
+  std::optional<TLoopCounters> KeptLoops() override { return LoopCounters; }
 
  private:
   struct TRow;

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -28,8 +29,11 @@ void TFormEditProgram::LockRangeButtons() {
   RadioButtonLongRange->setEnabled(false);
 }
 
+// The test's box tells the whole story of a failed test in port order, the chosen device first,
+// where each line's tooltip keeps the reasons of its own line.
 void TFormEditProgram::ShowLinkTestEnd(const TLinkTestResult& result) {
   if (result.Occupied) LinkErrorDialog("already occupied");
+  if (!result.Occupied) GroupBoxInit->setToolTip(result.Failures.join(u'\n'));
   RadioButtonShortRange->setEnabled(true);
   RadioButtonLongRange->setEnabled(true);
   // The test ends with false; the control's message goes to the general report once the link is free.

@@ -78,6 +78,30 @@ class TstLinkSession : public QObject {
     QVERIFY(!session.Busy());
   }
 
+  // The chosen device (port 1) opens but does not echo, the other ports do not open: the test's
+  // failures come in port order, the chosen device's first, though its line is the second. A
+  // line that passes later takes its failures with it.
+  void failuresComeInPortOrderWithTheChosenDeviceFirst() {
+    TScriptedSpirit spirit;
+    spirit.TowerOnPort(1);
+    spirit.SetResult("CheckCabling", false, 1);
+    spirit.SetDiagnostic(1, "/dev/ttyUSB0: no echo from the tower");
+    spirit.SetDiagnostic(2, "/dev/ttyS1 is in use by another program.");
+    spirit.SetDiagnostic(3, "There is no serial port 3");
+    TLinkSession session(spirit);
+    TLinkTestResult result = session.TestLink();
+    QVERIFY(!result.Passed);
+    QCOMPARE(result.Failures, QStringList({"Hardware FAIL! Please control the cabling.: /dev/ttyUSB0: no echo from the tower",
+                                           "Port Com not ready: /dev/ttyS1 is in use by another program.",
+                                           "Port Com not ready: There is no serial port 3", "Port Com not ready"}));
+    spirit.SetResult("OpenPort", true, 4);
+    spirit.RcxOff();
+    result = session.TestLink();
+    QCOMPARE(result.Failures, QStringList({"RCX Not Activated"}));  // port 4 passed the port and cabling lines
+    spirit.SetResult("PBAlive", true);
+    QVERIFY(session.TestLink().Failures.isEmpty());
+  }
+
   void occupiedAndControlErrorsLeaveTheLinkFree() {
     TScriptedSpirit spirit;
     TLinkSession session(spirit);

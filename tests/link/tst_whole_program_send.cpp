@@ -1,7 +1,8 @@
 // A send decides the whole program before any of it goes out: a program whose task and sub
 // together need more loop counters than the brick has changes nothing on the simulated brick,
 // whichever of the two comes first, and the refusal says that it is the program's own check and
-// names both parts.
+// names both parts. A task left on the brick by an earlier send counts as well, until the program
+// downloads one of its number.
 #include <QTest>
 #include <memory>
 #include <optional>
@@ -35,9 +36,9 @@ void AddSub(TCommandList& program, int loops) {
   Add(program, Record(kEndofSub));
 }
 
-// Task 0: Gosub(1) inside its loops.
-void AddTask(TCommandList& program, int loops) {
-  Add(program, Record(kBeginOfTask, {0}));
+// Task `task`: Gosub(1) inside its loops.
+void AddTask(TCommandList& program, int loops, int task = 0) {
+  Add(program, Record(kBeginOfTask, {task}));
   for (int i = 0; i < loops; ++i) Add(program, Record(kLoop, {CON, 2}));
   Add(program, Record(kGosub, {1}));
   for (int i = 0; i < loops; ++i) Add(program, Record(kEndloop));
@@ -50,6 +51,13 @@ TCommandList Program(int taskLoops, int subLoops, bool subFirst) {
   AddTask(program, taskLoops);
   if (!subFirst) AddSub(program, subLoops);
   return program;
+}
+
+// Task 2, calling nothing.
+void AddPlainTask(TCommandList& program) {
+  Add(program, Record(kBeginOfTask, {2}));
+  Add(program, Record(kSumVar, {1, CON, 1}));
+  Add(program, Record(kEndoftask));
 }
 
 // What the brick keeps of programs: every task and sub of every slot.
@@ -120,6 +128,40 @@ class TstWholeProgramSend : public QObject {
                  sent.Refusal.contains("5 loop counters"),
              qPrintable(sent.Refusal));
     QVERIFY(!Session->Busy() && Session->RearmPending());
+  }
+
+  // The earlier program's task 0 calls sub 1 inside 3 loops; the new program's sub 1 holds 2. Its
+  // first part (task 2) is fine alone, and the driver would have refused sub 1 only after it.
+  void aClashWithATaskLeftOnTheBrickChangesNothing() {
+    TCommandList earlier = Program(3, 0, true);
+    QCOMPARE(Session->Send(earlier).DownloadsDone, 2);
+    const TMemory before = Memory();
+
+    TCommandList later;
+    AddPlainTask(later);
+    AddSub(later, 2);
+    const TSendResult sent = Session->Send(later);
+    QVERIFY(Memory() == before);
+    QCOMPARE(sent.End, TSendEnd::Refused);
+    QCOMPARE(sent.DownloadsDone + sent.DownloadsFailed, 0);
+    QVERIFY2(sent.Refusal.startsWith("Kelvaro's own loop-counter check") && !sent.Refusal.contains("RCX refused") &&
+                 sent.Refusal.contains("task 0 calls it inside 3 loops") && sent.Refusal.contains("Sub 1 was not sent") &&
+                 sent.Refusal.contains("5 loop counters"),
+             qPrintable(sent.Refusal));
+    QVERIFY(!Session->Busy() && Session->RearmPending());
+  }
+
+  // A program that first downloads its own task 0 takes the old one off the brick: its sub meets
+  // the new task only, and the whole program goes out.
+  void aTaskTheProgramReplacesNoLongerCounts() {
+    QCOMPARE(Session->Send(Program(3, 0, true)).DownloadsDone, 2);
+    TCommandList later;
+    AddTask(later, 1);
+    AddSub(later, 2);
+    const TSendResult sent = Session->Send(later);
+    QVERIFY2(sent.Refusal.isEmpty(), qPrintable(sent.Refusal));
+    QCOMPARE(sent.End, TSendEnd::AllSent);
+    QCOMPARE(sent.DownloadsDone, 2);
   }
 
   // A pair within the counters goes out whole, as before.

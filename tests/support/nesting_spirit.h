@@ -51,6 +51,8 @@ class TNestingSpirit : public TSpirit {
   TFirmwareOutcome Firmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks) override {
     return Counted([&] { return Inner->DownloadFirmware(image, callbacks); });
   }
+  // An account kept here, asking nothing of the brick: not counted as a call.
+  std::optional<TLoopCounters> KeptLoops() override { return Inner->LoopsOnBrick(); }
 
  private:
   std::unique_ptr<TSpirit> Inner;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -119,6 +120,27 @@ class TestLinkTest : public QObject {
     w.Spirit->TowerOnPort(2);
     QVERIFY(w->TestLink());
     QCOMPARE(w->LabelCom->toolTip(), QString());  // a passed line has nothing to explain
+  }
+
+  // The chosen device (port 1) does not echo and the other ports do not open: the test's box
+  // tells every failure in port order, the chosen device's first, though its line is the second.
+  void theTestsBoxTellsTheFailuresInPortOrder() {
+    TLinkWindow w([](TScriptedSpirit& s) {
+      s.TowerOnPort(1);
+      s.SetResult("CheckCabling", false, 1);
+      s.SetDiagnostic(1, "/dev/ttyUSB0: no echo from the tower");
+      s.SetDiagnostic(2, "/dev/ttyS1 is in use by another program.");
+      s.SetDiagnostic(3, "There is no serial port 3 on this machine.");
+      s.SetDiagnostic(4, "There is no serial port 4 on this machine.");
+    });
+    QVERIFY(!w->TestLink());
+    QCOMPARE(w->GroupBoxInit->toolTip(), QString("Hardware FAIL! Please control the cabling.: /dev/ttyUSB0: no echo from the tower\n"
+                                                 "Port Com not ready: /dev/ttyS1 is in use by another program.\n"
+                                                 "Port Com not ready: There is no serial port 3 on this machine.\n"
+                                                 "Port Com not ready: There is no serial port 4 on this machine."));
+    w.Spirit->SetResult("CheckCabling", true, 1);
+    QVERIFY(w->TestLink());
+    QCOMPARE(w->GroupBoxInit->toolTip(), QString());
   }
 
   void pendingEventsRunBeforeEachPort() {
