@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "base/quiet_sound.h"
+
 namespace {
 
 constexpr int kRate = 22050;           // samples a second
@@ -62,6 +64,7 @@ QByteArray Wave(const std::vector<int16_t>& samples) {
 }  // namespace
 
 TBrickSounds::TBrickSounds() {
+  QuietSoundLibrary();
   if (ca_context_create(&Context) != CA_SUCCESS) {
     Context = nullptr;
     return;

@@ -1,13 +1,13 @@
 #include "window/application.h"
 
 #include <canberra.h>
-#include <dlfcn.h>
 
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QScreen>
 #include <memory>
 
+#include "base/quiet_sound.h"
 #include "tower/tower_choice.h"
 #include "window/about.h"
 #include "window/form_edit_program.h"
@@ -30,18 +30,6 @@ void ShowEscapedError(const QString& message) {
 double FontDpi() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? std::max(1.0, screen->logicalDotsPerInchY()) : 96.0;
-}
-
-void SayNothing(const char*, int, const char*, int, const char*, ...) {}
-
-// The sound library's own complaints (no sound card, no default device) would fill standard error
-// at the first beep; the beep falls back to Qt's all the same. The library is asked by name, so
-// that a machine without it needs nothing.
-void QuietSoundLibrary() {
-  using THandler = void (*)(const char*, int, const char*, int, const char*, ...);
-  void* library = dlopen("libasound.so.2", RTLD_LAZY);  // kept loaded: the handler stays set
-  if (!library) return;
-  if (auto set = reinterpret_cast<int (*)(THandler)>(dlsym(library, "snd_lib_error_set_handler"))) set(&SayNothing);
 }
 
 // One sound-event context for the run, made at the first beep; none where there is no sound.
