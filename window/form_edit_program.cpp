@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTextEdit>
@@ -26,7 +25,7 @@
 #include "window/application.h"
 #include "window/pictures.h"
 #include "window/program_highlighter.h"
-#include "window/simulated_brick.h"
+#include "window/readable_colours.h"
 #include "window/watch_window.h"
 #include "window/window_frame.h"
 
@@ -88,50 +87,6 @@ void Paint(QWidget* control, QPalette::ColorRole role, const QColor& colour) {
   palette.setColor(role, colour);
   control->setPalette(palette);
   if (role == QPalette::Window) control->setAutoFillBackground(true);
-}
-
-// Keeps a control readable in the theme's colours, at the start and whenever they change: `adjust`
-// derives the colours it needs from those the control inherits.
-class TReadableColours : public QObject {
- public:
-  using TAdjust = void (*)(const QWidget& control, QPalette& palette);
-  TReadableColours(QWidget* control, TAdjust adjust) : QObject(control), Control(control), Adjust(adjust) {
-    control->installEventFilter(this);
-    Apply();
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::PaletteChange) Apply();
-    return false;
-  }
-
- private:
-  void Apply() {
-    QPalette palette = Control->palette();
-    Adjust(*Control, palette);
-    if (palette != Control->palette()) Control->setPalette(palette);
-  }
-
-  QWidget* Control;
-  TAdjust Adjust;
-};
-
-// A lit indicator reads at a glance though it is out of the user's reach: the disabled box is drawn
-// in an enabled box's colours (the theme's disabled grey tick on grey reads about 2.3 to 1).
-void LikeEnabled(const QWidget&, QPalette& palette) {
-  for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
-                                   QPalette::Button, QPalette::ButtonText})
-    palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
-}
-
-// A radio button's ring is drawn a shade darker than its ground colour, which on the result
-// lines' black ground is black: the ring takes a light colour on a dark ground, a dark one on a
-// light ground.
-void RingAgainstGround(const QWidget& control, QPalette& palette) {
-  const QWidget* under = control.parentWidget() ? control.parentWidget() : &control;
-  const bool dark = under->palette().color(QPalette::Window).lightnessF() < 0.5;
-  palette.setColor(QPalette::Window, dark ? Qt::white : Qt::black);
 }
 
 QCheckBox* PlaceIndicator(QWidget* panel, int top, QLabel*& label, const char* caption, int labelTop) {
@@ -328,46 +283,6 @@ void TFormEditProgram::BuildMainControls() {
   });
 
   BuildIndicatorPanel(*this, client);
-}
-
-void TFormEditProgram::BuildMenus() {
-  auto bind = [this](QAction* item, void (TFormEditProgram::*handler)()) {
-    connect(item, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-    return item;
-  };
-  QMenuBar* bar = menuBar();
-  bar->setCursor(Qt::ArrowCursor);
-  File1 = bar->addMenu("&File");
-  New1 = bind(File1->addAction("&New"), &TFormEditProgram::New1Click);
-  Open1 = bind(File1->addAction("&Open"), &TFormEditProgram::Open1Click);
-  Save1 = bind(File1->addAction("&Save"), &TFormEditProgram::Save1Click);
-  SaveAs1 = bind(File1->addAction("Save &As"), &TFormEditProgram::SaveAs1Click);
-  SaveAsrtffile1 = bind(File1->addAction("Save As &Rich Text File"), &TFormEditProgram::SaveAsrtffile1Click);
-  Print1 = bind(File1->addAction("&Print"), &TFormEditProgram::Print1Click);
-  Exit1 = bind(File1->addAction("&Exit"), &TFormEditProgram::Exit1Click);
-
-  Edit1 = bar->addMenu("&Edit");
-  connect(Edit1, &QMenu::aboutToShow, this, [this] { Guarded([this] { Edit1Click(); }); });
-  Cut1 = bind(Edit1->addAction("Cu&t"), &TFormEditProgram::Cut1Click);
-  Copy1 = bind(Edit1->addAction("&Copy"), &TFormEditProgram::Copy1Click);
-  Paste1 = bind(Edit1->addAction("&Paste"), &TFormEditProgram::Paste1Click);
-  Font1 = bind(Edit1->addAction("&Font"), &TFormEditProgram::Font1Click);
-  Commentcolor1 = bind(Edit1->addAction("Co&mment-color"), &TFormEditProgram::Commentcolor1Click);
-
-  Project1 = bar->addMenu("&Project");
-  connect(Project1, &QMenu::aboutToShow, this, [this] { Guarded([this] { Project1Click(); }); });
-  Check1 = bind(Project1->addAction("Chec&k"), &TFormEditProgram::Check1Click);
-  Download1 = bind(Project1->addAction("Se&nd"), &TFormEditProgram::Download1Click);
-  Firmware1 = bind(Project1->addAction("Firmware..."), &TFormEditProgram::Firmware1Click);
-  Watch1 = bind(Project1->addAction("Watch..."), &TFormEditProgram::Watch1Click);
-  Towerport1 = bind(Project1->addAction("&Tower port..."), &TFormEditProgram::Towerport1Click);
-  AddSimulatedBrickItem(*this, Project1);
-
-  AboutMenu = bar->addMenu("&About");
-  About1 = bind(AboutMenu->addAction("About this program"), &TFormEditProgram::About1Click);
-  Reference1 = bind(AboutMenu->addAction("RCX Code reference"), &TFormEditProgram::Reference1Click);
-  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), Memo1, nullptr, nullptr, Qt::WidgetShortcut);
-  connect(help, &QShortcut::activated, this, [this] { Guarded([this] { ReferenceAtCaret(); }); });
 }
 
 void TFormEditProgram::FormCreate() {

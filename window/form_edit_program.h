@@ -3,6 +3,7 @@
 // state and logic live in its link session (link/link_session.h), which it paints. Its methods
 // live in one file per concern:
 //   form_edit_program.cpp  construction, layout, change rule, closing, busy cursor
+//   menus.cpp              the menu bar
 //   checking.cpp           "Chec&k" painted from the checker's outcome
 //   editing_aids.cpp       pick lists, Edit menu, font, comment colour, About, the reference
 //   program_files.cpp      New, Open, Save, Save As: the dialogs and boxes of the program document
@@ -311,7 +312,7 @@ class TFormEditProgram : public QMainWindow {
 
  private:
   void BuildMainControls();  // form_edit_program.cpp
-  void BuildMenus();         // form_edit_program.cpp
+  void BuildMenus();         // menus.cpp
   void BuildLinkTestPanel(); // link_panels.cpp
   void BuildPollPanel();     // link_panels.cpp
 
