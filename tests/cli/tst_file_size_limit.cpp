@@ -22,8 +22,8 @@ bool IgnoresSignal(qint64 pid, int signal) {
 }
 
 // The child starts as a shell's child does: the signal at its default, the limit set.
-void StartUnderLimit(QProcess& process, rlim_t bytes) {
-  process.setChildProcessModifier([bytes] {
+void StartUnderLimit(TGuardedProcess& process, rlim_t bytes) {
+  process.AlsoInChild([bytes] {
     std::signal(SIGXFSZ, SIG_DFL);
     rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -39,11 +39,11 @@ class TstFileSizeLimit : public QObject {
   void commandLineOutputCutOffIsSaid() {
     QTemporaryDir folder;
     const QString program = WriteFile(folder, "p.klx", "On(Motor_a)\r\n");
-    QProcess cli;
+    TGuardedProcess cli;
     cli.setProcessEnvironment(ProgramEnvironment(folder));
     cli.setStandardOutputFile(folder.filePath("out"));
     StartUnderLimit(cli, 10);
-    cli.start(KELVARO_CLI, {"check", program});
+    QVERIFY(cli.Launch(KELVARO_CLI, {"check", program}));
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
     QCOMPARE(cli.exitCode(), 2);
@@ -55,21 +55,10 @@ class TstFileSizeLimit : public QObject {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
-    QProcess window;
-    QProcessEnvironment environment = ProgramEnvironment(folder);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    window.setProcessEnvironment(environment);
+    TGuardedProcess window;
     StartUnderLimit(window, 1 << 20);
-    window.start(KELVARO_PROGRAM, {"--tower", sim.Link});
-    QVERIFY(window.waitForStarted(5000));
-    // The start-up link test is heard once the program's start is behind it.
-    QTRY_VERIFY_WITH_TIMEOUT(sim.Heard().contains(" -> "), 10000);
+    QVERIFY(StartWindowOnBrick(window, folder, sim));
     QVERIFY(IgnoresSignal(window.processId(), SIGXFSZ));
-    window.terminate();
-    if (!window.waitForFinished(5000)) {
-      window.kill();
-      window.waitForFinished();
-    }
   }
 };
 

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <functional>
 #include <vector>
 
 extern char** environ;
@@ -106,8 +107,7 @@ class TReaper {
 class TGuardedProcess : public QProcess {
  public:
   explicit TGuardedProcess(bool reaped = false, const QString& folder = {}) : Reaped(reaped), Folder(folder) {
-    const pid_t parent = getpid();
-    setChildProcessModifier([parent] { TestChildren::EndWithParent(parent); });
+    AlsoInChild({});
   }
   ~TGuardedProcess() override { Stop(); }
 
@@ -117,6 +117,16 @@ class TGuardedProcess : public QProcess {
     if (!waitForStarted(startMs)) return false;
     if (Reaped) Reaper.Watch(static_cast<pid_t>(processId()), Folder);
     return true;
+  }
+
+  // A step of the child's own after the guard's, between fork and exec (async-signal-safe calls
+  // only): a limit or a signal disposition the program is to start with.
+  void AlsoInChild(std::function<void()> step) {
+    const pid_t parent = getpid();
+    setChildProcessModifier([parent, step] {
+      TestChildren::EndWithParent(parent);
+      if (step) step();
+    });
   }
 
   // Ends its group: SIGTERM, then SIGKILL after the grace.

@@ -78,6 +78,18 @@ class TRcxSimProcess {
   QString Exchanges;
 };
 
+#ifdef KELVARO_PROGRAM
+// The window program as a user starts it, headless, on the simulated brick's tower: true once it
+// runs and its start-up link test was heard, so that the program's start is behind it.
+inline bool StartWindowOnBrick(TGuardedProcess& window, const QTemporaryDir& folder, TRcxSimProcess& sim) {
+  QProcessEnvironment environment = ProgramEnvironment(folder);
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  window.setProcessEnvironment(environment);
+  return window.Launch(KELVARO_PROGRAM, {"--tower", sim.Link}) &&
+         QTest::qWaitFor([&sim] { return sim.Heard().contains(" -> "); }, 10000);
+}
+#endif
+
 inline QString WriteFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
   QFile file(folder.filePath(name));
   if (file.open(QIODevice::WriteOnly)) file.write(bytes);

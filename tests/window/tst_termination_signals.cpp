@@ -80,13 +80,8 @@ class TestTerminationSignals : public QObject {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
-    QProcess window;
-    QProcessEnvironment environment = ProgramEnvironment(folder);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    window.setProcessEnvironment(environment);
-    window.start(KELVARO_PROGRAM, {"--tower", sim.Link});
-    QVERIFY(window.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(sim.Heard().contains(" -> "), 10000);  // the program's start is behind it
+    TGuardedProcess window;
+    QVERIFY(StartWindowOnBrick(window, folder, sim));
     QCOMPARE(::kill(pid_t(window.processId()), signal), 0);
     QVERIFY(window.waitForFinished(10000));
     QCOMPARE(window.exitStatus(), QProcess::NormalExit);
