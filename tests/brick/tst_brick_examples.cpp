@@ -11,8 +11,6 @@ namespace {
 constexpr int kRunMs = 1500;  // the time each example runs before it is looked at
 constexpr int kVariablesLooked = 5;
 
-QString Example(const QString& name) { return QStringLiteral(KELVARO_EXAMPLES "/") + name; }
-
 }  // namespace
 
 class TstBrickExamples : public QObject {

@@ -10,8 +10,6 @@ namespace {
 
 constexpr uint8_t kOn = 0x80;
 
-QString Example(const char* name) { return QStringLiteral(KELVARO_EXAMPLES "/") + name; }
-
 }  // namespace
 
 class TstExamples : public QObject {

@@ -83,7 +83,7 @@ class TstFirmwareRefusals : public QObject {
              qPrintable(replaced.Err));
     const TBrickMemory after = OnBrick([](TSimBrick& b) { return MemoryOf(b.Rcx); });
     QCOMPARE(std::pair(after.Major, after.Minor), std::pair(3, 28));
-    QVERIFY(!after.Tasks[0]);  // the old firmware went with its programs
+    QVERIFY(!after.Task(0));  // the old firmware went with its programs
   }
 
   // The brick answers block 1 and then nothing more: the command says no brick answered.

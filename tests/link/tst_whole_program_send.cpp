@@ -11,6 +11,7 @@
 #include "link/link_session.h"
 #include "link/tower_spirit.h"
 #include "sim/pty_brick.h"
+#include "tests/support/brick_memory.h"
 
 namespace {
 
@@ -60,9 +61,6 @@ void AddPlainTask(TCommandList& program) {
   Add(program, Record(kEndoftask));
 }
 
-// What the brick keeps of programs: every task and sub of every slot.
-using TMemory = std::vector<std::optional<TBytes>>;
-
 }  // namespace
 
 class TstWholeProgramSend : public QObject {
@@ -73,15 +71,8 @@ class TstWholeProgramSend : public QObject {
   std::unique_ptr<TTowerSpirit> Spirit;
   std::unique_ptr<TLinkSession> Session;
 
-  TMemory Memory() {
-    return Brick->WithBrick([](TSimBrick& b) {
-      TMemory memory;
-      for (int slot = 0; slot < TSimRcx::kSlots; ++slot) {
-        for (int task = 0; task < TSimRcx::kTasks; ++task) memory.push_back(b.Rcx.Task(slot, task));
-        for (int sub = 0; sub < TSimRcx::kSubs; ++sub) memory.push_back(b.Rcx.Sub(slot, sub));
-      }
-      return memory;
-    });
+  TBrickMemory Memory() {
+    return Brick->WithBrick([](TSimBrick& b) { return MemoryOf(b.Rcx); });
   }
 
  private slots:
@@ -117,7 +108,7 @@ class TstWholeProgramSend : public QObject {
     const TSendResult earlier = Session->Send(Program(0, 0, true));
     QCOMPARE(earlier.End, TSendEnd::AllSent);
     QCOMPARE(earlier.DownloadsDone, 2);
-    const TMemory before = Memory();
+    const TBrickMemory before = Memory();
 
     const TSendResult sent = Session->Send(Program(taskLoops, subLoops, subFirst));
     QVERIFY(Memory() == before);
@@ -135,7 +126,7 @@ class TstWholeProgramSend : public QObject {
   void aClashWithATaskLeftOnTheBrickChangesNothing() {
     TCommandList earlier = Program(3, 0, true);
     QCOMPARE(Session->Send(earlier).DownloadsDone, 2);
-    const TMemory before = Memory();
+    const TBrickMemory before = Memory();
 
     TCommandList later;
     AddPlainTask(later);
@@ -166,7 +157,7 @@ class TstWholeProgramSend : public QObject {
 
   // A pair within the counters goes out whole, as before.
   void aProgramWithinTheCountersIsSentWhole() {
-    const TMemory before = Memory();
+    const TBrickMemory before = Memory();
     const TSendResult sent = Session->Send(Program(1, 3, true));
     QCOMPARE(sent.End, TSendEnd::AllSent);
     QCOMPARE(sent.DownloadsDone, 2);

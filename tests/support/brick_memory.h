@@ -1,6 +1,6 @@
 #pragma once
 // What the simulated brick holds, to compare before and after an action that must leave it alone:
-// its firmware and version, the tasks of its program slot and its variables.
+// its firmware and version, every task and sub of every program slot, and its variables.
 
 #include <array>
 #include <optional>
@@ -11,14 +11,23 @@
 struct TBrickMemory {
   bool Firmware = false;
   int Major = 0, Minor = 0;
-  std::vector<std::optional<TBytes>> Tasks;
+  int Slot = 0;                                 // the program slot selected
+  std::vector<std::optional<TBytes>> Programs;  // slot by slot: its tasks, then its subs
   std::array<int16_t, TSimRcx::kVariables> Variables{};
   bool operator==(const TBrickMemory&) const = default;
+
+  // A task of the selected slot.
+  const std::optional<TBytes>& Task(int task) const {
+    return Programs[size_t(Slot * (TSimRcx::kTasks + TSimRcx::kSubs) + task)];
+  }
 };
 
 inline TBrickMemory MemoryOf(const TSimRcx& rcx) {
-  TBrickMemory memory{rcx.FirmwareInstalled, rcx.FirmwareMajor, rcx.FirmwareMinor, {}, rcx.Variables};
-  for (int task = 0; task < TSimRcx::kTasks; ++task) memory.Tasks.push_back(rcx.Task(rcx.Program, task));
+  TBrickMemory memory{rcx.FirmwareInstalled, rcx.FirmwareMajor, rcx.FirmwareMinor, rcx.Program, {}, rcx.Variables};
+  for (int slot = 0; slot < TSimRcx::kSlots; ++slot) {
+    for (int task = 0; task < TSimRcx::kTasks; ++task) memory.Programs.push_back(rcx.Task(slot, task));
+    for (int sub = 0; sub < TSimRcx::kSubs; ++sub) memory.Programs.push_back(rcx.Sub(slot, sub));
+  }
   return memory;
 }
 

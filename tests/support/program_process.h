@@ -78,6 +78,11 @@ class TRcxSimProcess {
   QString Exchanges;
 };
 
+#ifdef KELVARO_EXAMPLES
+// A program of examples/.
+inline QString Example(const QString& name) { return QStringLiteral(KELVARO_EXAMPLES "/") + name; }
+#endif
+
 #ifdef KELVARO_PROGRAM
 // The window program as a user starts it, headless, on the simulated brick's tower: true once it
 // runs and its start-up link test was heard, so that the program's start is behind it.
