@@ -18,11 +18,11 @@ constexpr double kPeerPollMs[] = {161.0, 1000.0};  // on time, 420 ms late
 constexpr std::chrono::milliseconds kLate[] = {std::chrono::milliseconds(0), std::chrono::milliseconds(420)};
 
 // What a command does once the brick answered.
-using TRequest = std::function<bool(TBrickLink&)>;
+using TRequest = std::function<bool(TBrickConnection&)>;
 
-bool PollOnce(TBrickLink& link) { return link.Session->Poll(0, 3).has_value(); }
-bool SetVarOnce(TBrickLink& link) { return link.Session->SetVar(3, 77); }
-bool BatteryOnce(TBrickLink& link) { return link.Spirit->BatteryLevel() > 0; }
+bool PollOnce(TBrickConnection& link) { return link.Session->Poll(0, 3).has_value(); }
+bool SetVarOnce(TBrickConnection& link) { return link.Session->SetVar(3, 77); }
+bool BatteryOnce(TBrickConnection& link) { return link.Spirit->BatteryLevel() > 0; }
 
 // One command as kelvaro-cli runs it, timed from the tower's opening to the request's answer.
 void RunCommand(benchmark::State& state, const TRequest& request, bool linkTest) {
@@ -41,7 +41,7 @@ void RunCommand(benchmark::State& state, const TRequest& request, bool linkTest)
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
-    TBrickLink link(tower);
+    TBrickConnection link(tower);
     const bool answered = (linkTest ? link.Test() : link.Connect()) && request(link);
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     state.SetIterationTime(ms / 1000.0);

@@ -12,15 +12,15 @@ const char* const NoRcxAnswered =
 
 }  // namespace
 
-TBrickLink::TBrickLink(const TTowerRequest& tower)
-    : Ports(std::make_shared<TTowerPorts>(tower.Device, tower.Named ? TTowerPorts::TDescribe{}
-                                                                     : TTowerPorts::TDescribe(TTowerPorts::DevicesInPortOrder))),
-      Spirit(MakeTowerSpirit(Ports)),
-      Session(std::make_unique<TLinkSession>(*Spirit, Ports)) {
+TBrickConnection::TBrickConnection(const TTowerRequest& tower)
+    : TBrickConnection(std::make_shared<TTowerPorts>(
+          tower.Device, tower.Named ? TTowerPorts::TDescribe{} : TTowerPorts::TDescribe(TTowerPorts::DevicesInPortOrder))) {}
+
+TBrickConnection::TBrickConnection(std::shared_ptr<TTowerPorts> ports) : TBrickLink(MakeTowerSpirit(ports), ports) {
   QObject::connect(Spirit.get(), &TSpirit::OnDownloadDone, Session.get(), &TLinkSession::DownloadDone);
 }
 
-bool TBrickLink::Connect() {
+bool TBrickConnection::Connect() {
   Spirit->BeginUserAction();
   Ports->Enumerate();
   QStringList reasons;
@@ -38,13 +38,13 @@ bool TBrickLink::Connect() {
 
 // A chosen device's reason names it and what to mend (another program holds it, no echo there):
 // a hint to check the device would send the user looking for another one.
-void TBrickLink::SayWhereToLook() {
+void TBrickConnection::SayWhereToLook() {
   if (Ports->Chosen().isEmpty()) Say(NoRcxAnswered);
 }
 
 // The port opens and the brick answers; else why not. The tower's line says whether it was the
 // tower or the brick that stayed silent.
-QString TBrickLink::TryPort(int16_t port) {
+QString TBrickConnection::TryPort(int16_t port) {
   Spirit->SetComPortNo(port);
   if (!Spirit->OpenPort()) return QStringLiteral("Port Com not ready: ") + Spirit->PortDiagnostic();
   if (Spirit->PBAlive()) return {};
@@ -53,7 +53,7 @@ QString TBrickLink::TryPort(int16_t port) {
 }
 
 // The failed lines with their ports' reasons in port order: the chosen device's comes first.
-bool TBrickLink::Test() {
+bool TBrickConnection::Test() {
   const TLinkTestResult result = Session->TestLink();
   if (result.Passed) return true;
   for (const QString& failure : result.Failures) Say(failure);
@@ -63,7 +63,7 @@ bool TBrickLink::Test() {
 }
 
 // The request found the brick silent; the versions request is a new action and goes out again.
-QString TBrickLink::AdviceAfterSilence() {
+QString TBrickConnection::AdviceAfterSilence() {
   Spirit->BeginUserAction();
   try {
     return MissingFirmwareAdvice(*Spirit);

@@ -6,8 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "link/link_session.h"
-#include "link/tower_ports.h"
+#include "link/brick_link.h"
 
 // The tower the run was pointed at.
 struct TTowerRequest {
@@ -15,13 +14,10 @@ struct TTowerRequest {
   bool Named = false;  // given by --tower or KELVARO_TOWER: that device alone is tried
 };
 
-// The tower driver on the chosen device (or the machine's ports), with the link session.
-struct TBrickLink {
-  std::shared_ptr<TTowerPorts> Ports;
-  std::unique_ptr<TSpirit> Spirit;
-  std::unique_ptr<TLinkSession> Session;
-
-  explicit TBrickLink(const TTowerRequest& tower);
+// The tower driver on the chosen device (or the machine's ports), with the link session, and the
+// command line's ways of reaching the brick through them.
+struct TBrickConnection : TBrickLink {
+  explicit TBrickConnection(const TTowerRequest& tower);
 
   // The ports in turn until one opens and the brick answers one Alive; false when none did, each
   // port's reason said.
@@ -33,6 +29,7 @@ struct TBrickLink {
   QString AdviceAfterSilence();
 
  private:
+  explicit TBrickConnection(std::shared_ptr<TTowerPorts> ports);
   QString TryPort(int16_t port);
   void SayWhereToLook();
 };

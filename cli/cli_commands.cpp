@@ -72,7 +72,7 @@ QString CommandName(const TCommandRecord& record) {
 
 // A request the brick did not answer after it answered the Alive: a brick without firmware is
 // told what to do, else the reason.
-int Unanswered(TBrickLink& link, const QString& what) {
+int Unanswered(TBrickConnection& link, const QString& what) {
   if (const QString advice = link.AdviceAfterSilence(); !advice.isEmpty()) {
     Say(advice);
     return ExitRefused;
@@ -102,7 +102,7 @@ enum class TTelling { Quiet, Normal, Verbose };
 int Send(const QString& path, const TTowerRequest& tower, TTelling telling) {
   const TFileCheck check = CheckedProgram(path);
   if (int code = Report(path, check, telling == TTelling::Quiet); code != ExitSuccess) return code;
-  TBrickLink link(tower);
+  TBrickConnection link(tower);
   if (!link.Connect()) return ExitNoBrick;
   // A brick without firmware would refuse every download: say why at once instead.
   if (const QString advice = MissingFirmwareAdvice(*link.Spirit); !advice.isEmpty()) {
@@ -147,7 +147,7 @@ int Poll(const QString& sourceText, const QString& numberText, const TTowerReque
   const int number = NumberNamed(source, numberText);
   if (number < 0)
     return Usage("number not specified: '" + numberText + "' is none of the numbers of " + PollSourceItems()[source], "poll");
-  TBrickLink link(tower);
+  TBrickConnection link(tower);
   if (!link.Connect()) return ExitNoBrick;
   const std::optional<int16_t> value = link.Session->Poll(int16_t(source), int16_t(number));
   if (!value) return Unanswered(link, "the RCX did not answer the poll: " + link.Spirit->PortDiagnostic());
@@ -163,7 +163,7 @@ int SetVar(const QString& numberText, const QString& valueText, const TTowerRequ
   if (!TextToInteger(valueText, value)) return Usage("Variable entry wrong: '" + valueText + "' is not an integer", "setvar");
   if (value < INT16_MIN || value > INT16_MAX)
     return Usage("Variable entry wrong: " + valueText + " is outside -32768 to 32767, what a variable holds", "setvar");
-  TBrickLink link(tower);
+  TBrickConnection link(tower);
   if (!link.Connect()) return ExitNoBrick;
   if (!link.Session->SetVar(int16_t(number), int16_t(value)))
     return Unanswered(link, "Transmission did not work - Check the communication: " + link.Spirit->PortDiagnostic());
@@ -172,7 +172,7 @@ int SetVar(const QString& numberText, const QString& valueText, const TTowerRequ
 
 // The link test, on a tower that answered first: a missing one is told by its own reason.
 int Alive(const TTowerRequest& tower) {
-  TBrickLink link(tower);
+  TBrickConnection link(tower);
   if (!link.Connect() || !link.Test()) return ExitNoBrick;
   Print(QStringLiteral("RCX-Activated on port %1 (%2)").arg(link.Spirit->ComPortNo()).arg(link.Ports->Device(link.Spirit->ComPortNo())));
   // The ROM alone answers Alive: a brick without firmware is alive but takes no program.
@@ -181,7 +181,7 @@ int Alive(const TTowerRequest& tower) {
 }
 
 int Battery(const TTowerRequest& tower) {
-  TBrickLink link(tower);
+  TBrickConnection link(tower);
   if (!link.Connect()) return ExitNoBrick;
   try {
     Print(QString::number(link.Spirit->BatteryLevel()));
@@ -192,7 +192,7 @@ int Battery(const TTowerRequest& tower) {
 }
 
 int Datalog(const TTowerRequest& tower) {
-  TBrickLink link(tower);
+  TBrickConnection link(tower);
   if (!link.Connect()) return ExitNoBrick;
   QVariant entries;
   try {
@@ -206,7 +206,7 @@ int Datalog(const TTowerRequest& tower) {
 }
 
 int DatalogCsv(const TTowerRequest& tower) {
-  TBrickLink link(tower);
+  TBrickConnection link(tower);
   if (!link.Connect()) return ExitNoBrick;
   TMessageLines messages("datalog");
   QTextStream out(stdout), err(&messages);
@@ -219,7 +219,7 @@ int Watch(const QStringList& words, const TTowerRequest& tower) {
   QStringList arguments;
   for (const QString& word : words) arguments << (word.startsWith(QLatin1String("--")) ? word : WatchArgument(word));
   if (const QString wrong = WatchArgumentsError(arguments); !wrong.isEmpty()) return Usage(wrong, "watch");
-  TBrickLink link(tower);
+  TBrickConnection link(tower);
   if (!link.Connect()) return ExitNoBrick;
   TMessageLines messages("watch");
   QTextStream out(stdout), err(&messages);
@@ -254,7 +254,7 @@ int Firmware(const QString& path, const TTowerRequest& tower, bool replace) {
     Say(image.Error);
     return ExitUsage;
   }
-  TBrickLink link(tower);
+  TBrickConnection link(tower);
   if (!link.Connect()) return ExitNoBrick;
   TMessageLines messages("firmware");
   QTextStream err(&messages);

@@ -117,7 +117,7 @@ class TstLinkReasons : public QObject {
     const QString chosen = Device(chosenHeld ? Held : Silent);
     const QStringList expected = chosenHeld ? QStringList{held.arg(chosen), NoEcho.arg(other)}
                                             : QStringList{NoEcho.arg(chosen), held.arg(other)};
-    TBrickLink link({chosen, false});
+    TBrickConnection link({chosen, false});
     bool connected = true;
     const QString said = StandardError([&] { connected = link.Connect(); });
     QVERIFY(!connected);
