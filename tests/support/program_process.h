@@ -16,12 +16,35 @@
 
 #include "tests/support/child_processes.h"
 
-// What a run of kelvaro-cli gave.
+// What a run of one of the programs gave.
 struct TRun {
   int Exit = -1;
   QString Out;
   QString Err;
 };
+
+// A program run to its end (killed after timeoutMs) in this environment; input is its whole
+// standard input, workingFolder its current folder.
+inline TRun RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                       const QByteArray& input = {}, const QString& workingFolder = {}, int timeoutMs = 60000) {
+  TGuardedProcess process;
+  process.setProcessEnvironment(environment);
+  if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
+  TRun run;
+  const bool started = process.Launch(program, arguments);
+  if (started) {
+    process.write(input);
+    process.closeWriteChannel();
+  }
+  if (!started || !process.waitForFinished(timeoutMs)) {
+    process.Stop(0);
+    return run;
+  }
+  run.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.Out = QString::fromLocal8Bit(process.readAllStandardOutput());
+  run.Err = QString::fromLocal8Bit(process.readAllStandardError());
+  return run;
+}
 
 inline QProcessEnvironment ProgramEnvironment(const QTemporaryDir& folder) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -34,23 +57,8 @@ inline QProcessEnvironment ProgramEnvironment(const QTemporaryDir& folder) {
 inline TRun RunCli(const QTemporaryDir& folder, const QStringList& arguments,
                    const QProcessEnvironment* environment = nullptr, const QByteArray& input = {},
                    const QString& workingFolder = {}) {
-  TGuardedProcess cli;
-  cli.setProcessEnvironment(environment ? *environment : ProgramEnvironment(folder));
-  if (!workingFolder.isEmpty()) cli.setWorkingDirectory(workingFolder);
-  TRun run;
-  const bool started = cli.Launch(KELVARO_CLI, arguments);
-  if (started) {
-    cli.write(input);
-    cli.closeWriteChannel();
-  }
-  if (!started || !cli.waitForFinished(60000)) {
-    cli.Stop(0);
-    return run;
-  }
-  run.Exit = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-  run.Out = QString::fromLocal8Bit(cli.readAllStandardOutput());
-  run.Err = QString::fromLocal8Bit(cli.readAllStandardError());
-  return run;
+  return RunProgram(KELVARO_CLI, arguments, environment ? *environment : ProgramEnvironment(folder), input,
+                    workingFolder);
 }
 
 // kelvaro-rcxsim --link FOLDER/tower, with every request in hex on its standard error.

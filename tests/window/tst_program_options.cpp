@@ -11,30 +11,12 @@
 
 namespace {
 
-struct TAnswer {
-  int Exit = -1;
-  QString Out;
-  QString Err;
-};
-
 // The program with neither a display nor a platform named: only an answer before the window
 // system is reached can come back.
-TAnswer RunWithoutDisplay(const QStringList& arguments) {
+TRun RunWithoutDisplay(const QStringList& arguments) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
-  QProcess program;
-  program.setProcessEnvironment(environment);
-  program.start(KELVARO_PROGRAM, arguments);
-  TAnswer answer;
-  if (!program.waitForFinished(20000)) {
-    program.kill();
-    program.waitForFinished();
-    return answer;
-  }
-  answer.Exit = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-  answer.Out = QString::fromLocal8Bit(program.readAllStandardOutput());
-  answer.Err = QString::fromLocal8Bit(program.readAllStandardError());
-  return answer;
+  return RunProgram(KELVARO_PROGRAM, arguments, environment, {}, {}, 20000);
 }
 
 // The names of the X display's windows.
@@ -69,7 +51,7 @@ class TstProgramOptions : public QObject {
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     QFETCH(QString, err);
-    const TAnswer answer = RunWithoutDisplay(arguments);
+    const TRun answer = RunWithoutDisplay(arguments);
     QCOMPARE(answer.Exit, exitCode);
     QVERIFY2(QRegularExpression(out, QRegularExpression::DotMatchesEverythingOption).match(answer.Out).hasMatch(),
              qPrintable(answer.Out));
@@ -77,7 +59,7 @@ class TstProgramOptions : public QObject {
   }
 
   void helpListsEveryOption() {
-    const TAnswer answer = RunWithoutDisplay({"--help"});
+    const TRun answer = RunWithoutDisplay({"--help"});
     for (const char* option : {"FILE", "--tower DEVICE", "--tower=DEVICE", "--version", "--help", "KELVARO_TOWER"})
       QVERIFY2(answer.Out.contains(option), option);
   }
@@ -93,17 +75,13 @@ class TstProgramOptions : public QObject {
     QProcessEnvironment environment = ProgramEnvironment(folder);
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("KELVARO_TOWER", folder.filePath("no-tower"));  // no serial port is touched
-    QProcess window;
+    TGuardedProcess window;
     window.setProcessEnvironment(environment);
     window.setWorkingDirectory(folder.path());
-    window.start(KELVARO_PROGRAM, {"robot.klx"});
-    QVERIFY(window.waitForStarted(5000));
+    QVERIFY(window.Launch(KELVARO_PROGRAM, {"robot.klx"}));
     const QString caption = "\"Kelvaro Version 2.0 # " + program + "\"";
     QTRY_VERIFY2_WITH_TIMEOUT(WindowNames().contains(caption), qPrintable(WindowNames()), 15000);
     QCOMPARE(window.state(), QProcess::Running);
-    window.terminate();
-    if (!window.waitForFinished(5000)) window.kill();
-    window.waitForFinished();
   }
 };
 
