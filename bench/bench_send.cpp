@@ -12,6 +12,7 @@
 #include <string>
 
 #include "checker/check.h"
+#include "language/command_table.h"
 #include "cli/program_check.h"
 #include "sim/pty_brick.h"
 #include "link/send_program.h"
@@ -39,11 +40,10 @@ TLines ProgramOf1500Records() {
 }
 
 bool IsBlockRecord(const TCommandRecord& record, bool& inBlock) {
-  constexpr int kBeginOfTask = 28, kBeginOfSub = 33, kEndofSub = 55, kEndoftask = 56;
   const int command = record.Command;
-  if (command == kBeginOfTask || command == kBeginOfSub) inBlock = true;
+  if (command == cmdBeginOfTask || command == cmdBeginOfSub) inBlock = true;
   const bool block = inBlock;
-  if (command == kEndofSub || command == kEndoftask) inBlock = false;
+  if (command == cmdEndofSub || command == cmdEndoftask) inBlock = false;
   return block;
 }
 

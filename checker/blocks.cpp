@@ -6,11 +6,6 @@
 
 namespace {
 
-enum : int {
-  cmdLoop = 21, cmdWhile = 22, cmdIf = 23, cmdBeginOfTask = 28, cmdBeginOfSub = 33,
-  cmdEndloop = 52, cmdEndwhile = 53, cmdEndif = 54, cmdEndofSub = 55, cmdEndoftask = 56, cmdElse = 57,
-};
-
 // Kind of a block command, or NotABlock.
 constexpr int NotABlock = 99;
 

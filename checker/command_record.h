@@ -1,6 +1,7 @@
 #pragma once
 // One checked statement, as the sender turns it into one call on the brick control.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -17,4 +18,7 @@ struct TCommandRecord {
 struct TCommandList {
   std::array<TCommandRecord, MaxCommandRecords> CommandList{};
   int32_t CommandCount = 0;
+
+  // How many records there are to walk, whatever CommandCount was set to.
+  int Records() const { return std::clamp(CommandCount, 0, MaxCommandRecords); }
 };

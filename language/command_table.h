@@ -11,6 +11,13 @@ constexpr int LastCommandNumber = 60;  // commands are numbered 1 to 60
 constexpr int MaxParamSlots = 5;
 constexpr int SourceTypeCount = 16;  // source types 0 to 15 (identifier category 1)
 
+// The commands the checker, the sender and the session tell apart by number (their rows' numbers).
+enum CommandNumber : int32_t {
+  cmdLoop = 21, cmdWhile = 22, cmdIf = 23, cmdBeginOfTask = 28, cmdDeleteTask = 29, cmdBeginOfSub = 33,
+  cmdDeleteSub = 34, cmdGosub = 35, cmdSelectPrgm = 44, cmdEndloop = 52, cmdEndwhile = 53, cmdEndif = 54,
+  cmdEndofSub = 55, cmdEndoftask = 56, cmdElse = 57, cmdDeleteAllTasks = 58, cmdDeleteAllSubs = 59,
+};
+
 // What one parameter slot holds; the stored numbers are those of the program's tables.
 enum ParamKind : int32_t {
   pkSource = 1,            // a source type allowed for the command

@@ -45,9 +45,9 @@ std::string NumberName(IdentCategory names) {
 }
 
 std::string PlaceOf(const TCommandRow& row) {
-  if (row.Number == 28 || row.Number == 33) return "outside tasks and subs, where it begins one";
-  if (row.Number == 55) return "at the end of a sub";
-  if (row.Number == 56) return "at the end of a task";
+  if (row.Number == cmdBeginOfTask || row.Number == cmdBeginOfSub) return "outside tasks and subs, where it begins one";
+  if (row.Number == cmdEndofSub) return "at the end of a sub";
+  if (row.Number == cmdEndoftask) return "at the end of a task";
   switch (row.Class) {
     case ccBoth: return "anywhere: carried out at once outside a task or sub, downloaded inside one";
     case ccDownloadable: return "only inside a task or sub";

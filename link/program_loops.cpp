@@ -6,13 +6,9 @@
 #include <vector>
 
 #include "compiler/loop_counters.h"
+#include "language/command_table.h"
 
 namespace {
-
-// The command numbers that open and close blocks and loops, choose a slot and call a sub.
-enum : int32_t { kLoop = 21, kBeginOfTask = 28, kDeleteTask = 29, kBeginOfSub = 33, kDeleteSub = 34, kGosub = 35,
-                 kSelectPrgm = 44, kEndloop = 52, kEndofSub = 55, kEndoftask = 56, kDeleteAllTasks = 58,
-                 kDeleteAllSubs = 59 };
 
 struct TSlotBlock {
   int Slot = -1;  // the program slot chosen before it, -1 for the brick's own
@@ -25,14 +21,14 @@ class TBlockCounter {
   void Add(const TCommandRecord& record, std::vector<TSlotBlock>& blocks) {
     const int32_t number = record.Params[0];
     switch (record.Command) {
-      case kSelectPrgm: Slot = number; break;
-      case kBeginOfTask: Begin(TBlockKind::Task, number); break;
-      case kBeginOfSub: Begin(TBlockKind::Sub, number); break;
-      case kLoop: if (Open) Open->Block.Counters = std::max(Open->Block.Counters, ++InUse); break;
-      case kEndloop: if (InUse > 0) --InUse; break;
-      case kGosub: Call(number); break;
-      case kEndoftask:
-      case kEndofSub: if (Open) blocks.push_back(*std::exchange(Open, std::nullopt)); break;
+      case cmdSelectPrgm: Slot = number; break;
+      case cmdBeginOfTask: Begin(TBlockKind::Task, number); break;
+      case cmdBeginOfSub: Begin(TBlockKind::Sub, number); break;
+      case cmdLoop: if (Open) Open->Block.Counters = std::max(Open->Block.Counters, ++InUse); break;
+      case cmdEndloop: if (InUse > 0) --InUse; break;
+      case cmdGosub: Call(number); break;
+      case cmdEndoftask:
+      case cmdEndofSub: if (Open) blocks.push_back(*std::exchange(Open, std::nullopt)); break;
       default: break;
     }
   }
@@ -54,7 +50,7 @@ class TBlockCounter {
 std::vector<TSlotBlock> ProgramBlocks(const TCommandList& program) {
   std::vector<TSlotBlock> blocks;
   TBlockCounter counter;
-  const int count = std::clamp(program.CommandCount, 0, MaxCommandRecords);
+  const int count = program.Records();
   for (int i = 0; i < count; ++i) counter.Add(program.CommandList[i], blocks);
   return blocks;
 }
@@ -71,11 +67,11 @@ std::string PairClash(const TSlotBlock& task, const TSlotBlock& sub) {
 void NoteSlotRecord(TLoopCounters& brick, const TCommandRecord& record) {
   const int number = static_cast<int16_t>(record.Params[0]);
   switch (record.Command) {
-    case kSelectPrgm: brick.SelectSlot(number); break;
-    case kDeleteTask: brick.TaskDeleted(number); break;
-    case kDeleteSub: brick.SubDeleted(number); break;
-    case kDeleteAllTasks: brick.AllTasksDeleted(); break;
-    case kDeleteAllSubs: brick.AllSubsDeleted(); break;
+    case cmdSelectPrgm: brick.SelectSlot(number); break;
+    case cmdDeleteTask: brick.TaskDeleted(number); break;
+    case cmdDeleteSub: brick.SubDeleted(number); break;
+    case cmdDeleteAllTasks: brick.AllTasksDeleted(); break;
+    case cmdDeleteAllSubs: brick.AllSubsDeleted(); break;
     default: break;
   }
 }
@@ -90,7 +86,7 @@ struct TBrickClash {
 std::optional<TBrickClash> ClashOnBrick(const TCommandList& program, TLoopCounters brick) {
   TBlockCounter counter;
   std::vector<TSlotBlock> closed;
-  const int count = std::clamp(program.CommandCount, 0, MaxCommandRecords);
+  const int count = program.Records();
   for (int i = 0; i < count; ++i) {
     const TCommandRecord& record = program.CommandList[i];
     if (!counter.InBlock()) NoteSlotRecord(brick, record);

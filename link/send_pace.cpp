@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "language/command_table.h"
 #include "tower/tower_line.h"
 
 namespace {
-
-constexpr int32_t kBeginOfTask = 28, kBeginOfSub = 33, kEndofSub = 55, kEndoftask = 56;
 
 // A record takes about four bytes of code or of message; each byte goes with its complement, and
 // frame, reply and turnaround add about as much again (a simulated brick at 2400 baud: 79 ms a
@@ -16,21 +15,21 @@ constexpr auto kRecordOnLine = std::chrono::duration_cast<std::chrono::milliseco
 }  // namespace
 
 void TSendPace::Start(const TCommandList& program) {
-  Total = std::clamp(program.CommandCount, 0, MaxCommandRecords);
+  Total = program.Records();
   OnLineAfter.assign(size_t(Total), 0);
   int waiting = 0;  // records of the open block, on the line at its close
   int onLine = 0;
   bool open = false;
   for (int i = 0; i < Total; ++i) {
     const int32_t command = program.CommandList[size_t(i)].Command;
-    if (command == kBeginOfTask || command == kBeginOfSub) {
+    if (command == cmdBeginOfTask || command == cmdBeginOfSub) {
       onLine += waiting;  // a block begun again drops the unfinished one: nothing of it is to come
       waiting = 0;
       open = true;
     }
     if (!open) {
       ++onLine;
-    } else if (++waiting; command == kEndoftask || command == kEndofSub) {
+    } else if (++waiting; command == cmdEndoftask || command == cmdEndofSub) {
       onLine += waiting;
       waiting = 0;
       open = false;

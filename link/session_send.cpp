@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/on_exit.h"
+#include "language/command_table.h"
 #include "link/link_session.h"
 #include "link/program_loops.h"
 #include "link/send_program.h"
@@ -12,14 +13,10 @@
 
 namespace {
 
-constexpr int32_t kEndofSub = 55, kEndoftask = 56;  // the records that download a block
-
-int RecordCount(const TCommandList& program) { return std::clamp(program.CommandCount, 0, MaxCommandRecords); }
-
 int BlockCount(const TCommandList& program) {
   const auto first = program.CommandList.begin();
-  return int(std::count_if(first, first + RecordCount(program), [](const TCommandRecord& record) {
-    return record.Command == kEndofSub || record.Command == kEndoftask;
+  return int(std::count_if(first, first + program.Records(), [](const TCommandRecord& record) {
+    return record.Command == cmdEndofSub || record.Command == cmdEndoftask;
   }));
 }
 
@@ -81,7 +78,7 @@ void TLinkSession::BeginSend() {
 // nor overwrite the "Downloaded" that the later send left.
 TSendEnd TLinkSession::SendRecords(const TCommandList& program) {
   const int run = ++SendRun;
-  const int count = RecordCount(program);
+  const int count = program.Records();
   Progress = {0, count, 0, BlockCount(program), {}};
   Pace.Start(program);
   ReportProgress();

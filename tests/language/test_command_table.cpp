@@ -89,3 +89,16 @@ TEST(CommandTable, SourceRangesPerCommand) {
 }
 
 }  // namespace
+
+// The numbers the checker, the sender and the session tell commands apart by name the rows they mean.
+TEST(CommandTable, NamedNumbersAreTheirRows) {
+  const std::pair<CommandNumber, std::string_view> named[] = {
+      {cmdLoop, "Loop"},           {cmdWhile, "While"},           {cmdIf, "If"},
+      {cmdBeginOfTask, "BeginOfTask"}, {cmdDeleteTask, "DeleteTask"}, {cmdBeginOfSub, "BeginOfSub"},
+      {cmdDeleteSub, "DeleteSub"}, {cmdGosub, "Gosub"},           {cmdSelectPrgm, "SelectPrgm"},
+      {cmdEndloop, "Endloop"},     {cmdEndwhile, "Endwhile"},     {cmdEndif, "Endif"},
+      {cmdEndofSub, "EndofSub"},   {cmdEndoftask, "Endoftask"},   {cmdElse, "Else"},
+      {cmdDeleteAllTasks, "DeleteAllTasks"}, {cmdDeleteAllSubs, "DeleteAllSubs"},
+  };
+  for (const auto& [number, name] : named) EXPECT_EQ(CommandRow(number).Name, name) << number;
+}

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "language/command_table.h"
 #include "link/link_session.h"
 #include "link/tower_spirit.h"
 #include "sim/pty_brick.h"
@@ -15,8 +16,7 @@
 
 namespace {
 
-enum : int32_t { kLoop = 21, kSumVar = 13, kBeginOfTask = 28, kBeginOfSub = 33, kGosub = 35, kEndloop = 52,
-                 kEndofSub = 55, kEndoftask = 56 };
+constexpr int32_t kSumVar = 13;
 constexpr int32_t CON = 2;
 
 TCommandRecord Record(int32_t command, std::array<int32_t, 5> params = {-1, -1, -1, -1, -1}) {
@@ -30,20 +30,20 @@ void Add(TCommandList& program, const TCommandRecord& record) { program.CommandL
 
 // Sub 1: SumVar(0, CON, 1) inside its loops.
 void AddSub(TCommandList& program, int loops) {
-  Add(program, Record(kBeginOfSub, {1}));
-  for (int i = 0; i < loops; ++i) Add(program, Record(kLoop, {CON, 2}));
+  Add(program, Record(cmdBeginOfSub, {1}));
+  for (int i = 0; i < loops; ++i) Add(program, Record(cmdLoop, {CON, 2}));
   Add(program, Record(kSumVar, {0, CON, 1}));
-  for (int i = 0; i < loops; ++i) Add(program, Record(kEndloop));
-  Add(program, Record(kEndofSub));
+  for (int i = 0; i < loops; ++i) Add(program, Record(cmdEndloop));
+  Add(program, Record(cmdEndofSub));
 }
 
 // Task `task`: Gosub(1) inside its loops.
 void AddTask(TCommandList& program, int loops, int task = 0) {
-  Add(program, Record(kBeginOfTask, {task}));
-  for (int i = 0; i < loops; ++i) Add(program, Record(kLoop, {CON, 2}));
-  Add(program, Record(kGosub, {1}));
-  for (int i = 0; i < loops; ++i) Add(program, Record(kEndloop));
-  Add(program, Record(kEndoftask));
+  Add(program, Record(cmdBeginOfTask, {task}));
+  for (int i = 0; i < loops; ++i) Add(program, Record(cmdLoop, {CON, 2}));
+  Add(program, Record(cmdGosub, {1}));
+  for (int i = 0; i < loops; ++i) Add(program, Record(cmdEndloop));
+  Add(program, Record(cmdEndoftask));
 }
 
 TCommandList Program(int taskLoops, int subLoops, bool subFirst) {
@@ -56,9 +56,9 @@ TCommandList Program(int taskLoops, int subLoops, bool subFirst) {
 
 // Task 2, calling nothing.
 void AddPlainTask(TCommandList& program) {
-  Add(program, Record(kBeginOfTask, {2}));
+  Add(program, Record(cmdBeginOfTask, {2}));
   Add(program, Record(kSumVar, {1, CON, 1}));
-  Add(program, Record(kEndoftask));
+  Add(program, Record(cmdEndoftask));
 }
 
 }  // namespace
