@@ -208,7 +208,7 @@ int Datalog(const TTowerRequest& tower) {
 int DatalogCsv(const TTowerRequest& tower) {
   TBrickConnection link(tower);
   if (!link.Connect()) return ExitNoBrick;
-  TMessageLines messages("datalog");
+  TMessageLines messages;
   QTextStream out(stdout), err(&messages);
   return RunDatalogCommand(*link.Spirit, {"--csv"}, out, err);
 }
@@ -221,7 +221,7 @@ int Watch(const QStringList& words, const TTowerRequest& tower) {
   if (const QString wrong = WatchArgumentsError(arguments); !wrong.isEmpty()) return Usage(wrong, "watch");
   TBrickConnection link(tower);
   if (!link.Connect()) return ExitNoBrick;
-  TMessageLines messages("watch");
+  TMessageLines messages;
   QTextStream out(stdout), err(&messages);
   return RunWatchCommand(*link.Spirit, arguments, out, err);
 }
@@ -256,7 +256,7 @@ int Firmware(const QString& path, const TTowerRequest& tower, bool replace) {
   }
   TBrickConnection link(tower);
   if (!link.Connect()) return ExitNoBrick;
-  TMessageLines messages("firmware");
+  TMessageLines messages;
   QTextStream err(&messages);
   const int code = RunFirmwareCommand(*link.Session, path, err, replace);
   err.flush();

@@ -32,9 +32,7 @@ QString Counted(qsizetype count, const char* one, const char* many) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
 }
 
-TMessageLines::TMessageLines(QString command) : Command(std::move(command) + QStringLiteral(": ")) {
-  open(QIODevice::WriteOnly);
-}
+TMessageLines::TMessageLines() { open(QIODevice::WriteOnly); }
 
 TMessageLines::~TMessageLines() {
   if (!Open.isEmpty()) Say(QString::fromUtf8(Open));
@@ -43,10 +41,8 @@ TMessageLines::~TMessageLines() {
 qint64 TMessageLines::writeData(const char* data, qint64 size) {
   Open.append(data, size);
   for (qsizetype end = Open.indexOf('\n'); end >= 0; end = Open.indexOf('\n')) {
-    QString line = QString::fromUtf8(Open.left(end));
+    Say(QString::fromUtf8(Open.left(end)));
     Open.remove(0, end + 1);
-    if (line.startsWith(Command)) line.remove(0, Command.size());
-    Say(line);
   }
   return size;
 }

@@ -13,11 +13,10 @@ void Print(const QString& line);
 QString Counted(qsizetype count, const char* one, const char* many);
 
 // What a command below the command line writes to its error stream, said line by line as Say
-// says it; a line that begins with the command's own name ("watch: ") loses it, since the program's
-// name is put in its place.
+// says it.
 class TMessageLines : public QIODevice {
  public:
-  explicit TMessageLines(QString command);
+  TMessageLines();
   ~TMessageLines() override;
 
  protected:
@@ -25,6 +24,5 @@ class TMessageLines : public QIODevice {
   qint64 writeData(const char* data, qint64 size) override;
 
  private:
-  QString Command;  // "watch: "
   QByteArray Open;  // the unfinished line
 };

@@ -72,9 +72,9 @@ void ReportSilence(const TWatchSampler& sampler, bool& wasSilent, QTextStream& e
   if (sampler.Silent() == wasSilent) return;
   wasSilent = sampler.Silent();
   if (wasSilent)
-    err << "watch: the RCX stopped answering (" << sampler.SilenceReason() << "); still asking\n";
+    err << "the RCX stopped answering (" << sampler.SilenceReason() << "); still asking\n";
   else
-    err << "watch: the RCX answers again\n";
+    err << "the RCX answers again\n";
   err.flush();
 }
 
@@ -82,7 +82,7 @@ void ReportSilence(const TWatchSampler& sampler, bool& wasSilent, QTextStream& e
 void ReportInterval(const TWatchSampler& sampler, int asked, bool& told, QTextStream& err) {
   if (told || sampler.Interval() <= asked) return;
   told = true;
-  err << "watch: one poll takes " << sampler.RoundTripMs() << " ms: " << ValuesText(sampler.Sources().size())
+  err << "one poll takes " << sampler.RoundTripMs() << " ms: " << ValuesText(sampler.Sources().size())
       << " every " << sampler.Interval() << " ms\n";
   err.flush();
 }
@@ -108,7 +108,7 @@ QString WatchArgumentsError(const QStringList& args) {
 int RunWatchCommand(TSpirit& spirit, const QStringList& args, QTextStream& out, QTextStream& err) {
   TWatchArguments parsed;
   if (const QString wrong = ParseWatchArguments(args, parsed); !wrong.isEmpty()) {
-    err << "watch: " << wrong << "\n" << WatchUsage;
+    err << wrong << "\n" << WatchUsage;
     err.flush();
     return kWatchUsage;
   }
@@ -137,7 +137,7 @@ int RunWatchCommand(TSpirit& spirit, const QStringList& args, QTextStream& out, 
 int RunDatalogCommand(TSpirit& spirit, const QStringList& args, QTextStream& out, QTextStream& err) {
   const bool csv = args == QStringList{"--csv"};
   if (!csv && !args.isEmpty()) {
-    err << "datalog: '" << args.join(' ') << "' is not an option\n" << DatalogUsage;
+    err << "'" << args.join(' ') << "' is not an option\n" << DatalogUsage;
     err.flush();
     return kWatchUsage;
   }
@@ -145,11 +145,11 @@ int RunDatalogCommand(TSpirit& spirit, const QStringList& args, QTextStream& out
   try {
     entries = UploadWholeDatalog(spirit);
   } catch (const TSpiritError& error) {
-    err << "datalog: the RCX did not answer: " << QString::fromUtf8(error.what()) << "\n";
+    err << "the RCX did not answer: " << QString::fromUtf8(error.what()) << "\n";
     err.flush();
     return kWatchNoBrick;
   }
-  if (entries.empty()) err << "datalog: the RCX holds no datalog entries\n";
+  if (entries.empty()) err << "the RCX holds no datalog entries\n";
   if (csv) {
     out << DatalogCsv(entries);
   } else {

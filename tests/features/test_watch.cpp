@@ -256,7 +256,7 @@ TEST(WatchCommand, SilentBrickPrintsGapsSaysSoAndEndsWithNoBrick) {
   ASSERT_GE(lines.size(), 2);
   lines.removeFirst();
   for (const QString& l : lines) EXPECT_TRUE(l.endsWith(",9,0,")) << l.toStdString();  // no value, never a made-up one
-  EXPECT_TRUE(run.Err.startsWith("watch: the RCX stopped answering (")) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.startsWith("the RCX stopped answering (")) << run.Err.toStdString();
 }
 
 TEST(WatchCommand, WrongArgumentsAreRefusedBeforeTheBrickIsAsked) {
@@ -310,11 +310,11 @@ TEST(DatalogCommand, SilentBrickAndWrongOptionsSayWhy) {
   const TCommandRun empty = RunCommand(RunDatalogCommand, *line.Spirit, {"--csv"});
   EXPECT_EQ(empty.Code, 0);
   EXPECT_EQ(empty.Out, QString("time_ms,source,number,value\n"));
-  EXPECT_EQ(empty.Err, QString("datalog: the RCX holds no datalog entries\n"));
+  EXPECT_EQ(empty.Err, QString("the RCX holds no datalog entries\n"));
   line.OnBrick([](TSimBrick& b) { b.Faults.DropReplies = -1; });
   const TCommandRun silent = RunCommand(RunDatalogCommand, *line.Spirit, {"--csv"});
   EXPECT_EQ(silent.Code, kWatchNoBrick);
-  EXPECT_TRUE(silent.Err.startsWith("datalog: the RCX did not answer: ")) << silent.Err.toStdString();
+  EXPECT_TRUE(silent.Err.startsWith("the RCX did not answer: ")) << silent.Err.toStdString();
   EXPECT_EQ(silent.Out, QString());
 }
 
