@@ -75,11 +75,16 @@ QString CannotReplace(const QString& path, int error, const QString& what) {
 // The bytes reach the disk; a file system that cannot be asked to (it says so) is taken at its word.
 bool Sync(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP; }
 
+// A hidden file's name for mkstemp, beside the target: the random part still to be filled in.
+QByteArray HiddenFilePattern(const QString& target) {
+  return QFile::encodeName(HiddenFilePrefix(target)) + QByteArray(HiddenFileRandomLength, 'X');
+}
+
 // The new content in a file of its own beside the target, on the disk before it takes the
 // target's place; the file beside is removed on every failure.
 QString WriteBeside(const QString& path, const QString& target, const QByteArray& bytes, const struct stat* old) {
   const QFileInfo info(target);
-  QByteArray pattern = QFile::encodeName(HiddenFilePrefix(target)) + "XXXXXX";
+  QByteArray pattern = HiddenFilePattern(target);
   TDescriptor file{::mkstemp(pattern.data())};
   if (file.Fd < 0) {
     const int error = errno;
@@ -187,7 +192,7 @@ QString ReadWholeFile(const QString& path, QByteArray& bytes) {
 }
 
 QString KeepBeside(const QString& path, const QByteArray& bytes, QString& kept) {
-  QByteArray pattern = QFile::encodeName(HiddenFilePrefix(FinalTarget(path))) + "XXXXXX";
+  QByteArray pattern = HiddenFilePattern(FinalTarget(path));
   TDescriptor file{::mkstemp(pattern.data())};
   if (file.Fd < 0) return CannotCreate(QFile::decodeName(pattern), SystemReason(errno) + '.');
   if (!WriteAll(file.Fd, bytes) || !Sync(file.Fd)) {
