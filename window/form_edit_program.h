@@ -183,6 +183,11 @@ class TFormEditProgram : public QMainWindow {
   // ---- the tower's device (tower_port_dialog.cpp) ----
   void Towerport1Click();
 
+  // ---- the simulated brick (simulated_brick.cpp) ----
+  // Starts kelvaro-brick (or takes the one already started), makes it port 1 and runs the link
+  // test; an error box when it cannot be started.
+  void SimulatedBrick1Click();
+
   // ---- poll panel (poll_panel.cpp) ----
   void SpeedButtonPollClick();
   void Button2Click();
@@ -279,6 +284,7 @@ class TFormEditProgram : public QMainWindow {
   QAction* Firmware1 = nullptr;  // "Firmware...", under "&Project"
   QAction* Watch1 = nullptr;
   QAction* Towerport1 = nullptr;  // "&Tower port...", under "&Project"
+  QAction* SimulatedBrick1 = nullptr;  // "Simulated brick", under "&Project"
   QMenu* AboutMenu = nullptr;    // "&About"
   QAction* About1 = nullptr;     // "About this program", under "&About"
   QAction* Reference1 = nullptr; // "RCX Code reference", under "&About"

@@ -5,7 +5,6 @@
 #include <QShortcut>
 
 #include "window/form_edit_program.h"
-#include "window/simulated_brick.h"
 
 void TFormEditProgram::BuildMenus() {
   auto bind = [this](QAction* item, void (TFormEditProgram::*handler)()) {
@@ -38,7 +37,7 @@ void TFormEditProgram::BuildMenus() {
   Firmware1 = bind(Project1->addAction("Firmware..."), &TFormEditProgram::Firmware1Click);
   Watch1 = bind(Project1->addAction("Watch..."), &TFormEditProgram::Watch1Click);
   Towerport1 = bind(Project1->addAction("&Tower port..."), &TFormEditProgram::Towerport1Click);
-  AddSimulatedBrickItem(*this, Project1);
+  SimulatedBrick1 = bind(Project1->addAction("Simulated brick"), &TFormEditProgram::SimulatedBrick1Click);
 
   AboutMenu = bar->addMenu("&About");
   About1 = bind(AboutMenu->addAction("About this program"), &TFormEditProgram::About1Click);

@@ -1,10 +1,8 @@
 #include "window/simulated_brick.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 
@@ -46,12 +44,6 @@ void Refuse(TFormEditProgram& form, const QString& why) {
 
 }  // namespace
 
-QAction* AddSimulatedBrickItem(TFormEditProgram& form, QMenu* menu) {
-  QAction* item = menu->addAction("Simulated brick");
-  QObject::connect(item, &QAction::triggered, &form, [&form] { form.Guarded([&form] { SimulatedBrick1Click(form); }); });
-  return item;
-}
-
 QString SimulatedBrickProgram() {
   const QString here = QCoreApplication::applicationDirPath();
   for (const QString& candidate : {here + "/kelvaro-brick", here + "/../brick/kelvaro-brick"})
@@ -59,24 +51,24 @@ QString SimulatedBrickProgram() {
   return {};
 }
 
-void SimulatedBrick1Click(TFormEditProgram& form) {
-  if (!form.Link.Ports) return Refuse(form, "this window talks to its brick through a control of its own.");
-  auto* brick = form.findChild<QProcess*>(kProcessName, Qt::FindDirectChildrenOnly);
+void TFormEditProgram::SimulatedBrick1Click() {
+  if (!Link.Ports) return Refuse(*this, "this window talks to its brick through a control of its own.");
+  auto* brick = findChild<QProcess*>(kProcessName, Qt::FindDirectChildrenOnly);
   if (brick && brick->state() != QProcess::Running) {
     delete brick;
     brick = nullptr;
   }
   if (!brick) {
     const QString program = SimulatedBrickProgram();
-    if (program.isEmpty()) return Refuse(form, "kelvaro-brick was not found beside this program.");
-    brick = StartBrick(form, program);
+    if (program.isEmpty()) return Refuse(*this, "kelvaro-brick was not found beside this program.");
+    brick = StartBrick(*this, program);
   }
   const QString device = brick->property("device").toString();
   if (device.isEmpty()) {
     const QString why = brick->errorString();
     delete brick;
-    return Refuse(form, why);
+    return Refuse(*this, why);
   }
-  form.Link.Ports->SetChosen(device);  // port 1 for this run only: the stored choice stays
-  form.SpeedButtonInitClick();
+  Link.Ports->SetChosen(device);  // port 1 for this run only: the stored choice stays
+  SpeedButtonInitClick();
 }

@@ -6,15 +6,6 @@
 
 #include <QString>
 
-class QAction;
-class QMenu;
-class TFormEditProgram;
-
-// Adds the item to the menu.
-QAction* AddSimulatedBrickItem(TFormEditProgram& form, QMenu* menu);
 // The kelvaro-brick to start: the one installed beside the running program, else the one in the
 // build tree; empty when there is none.
 QString SimulatedBrickProgram();
-// Starts the simulated brick (or takes the one already started), makes it port 1 and runs the
-// link test; an error box when it cannot be started.
-void SimulatedBrick1Click(TFormEditProgram& form);
