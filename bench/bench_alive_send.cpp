@@ -9,7 +9,7 @@
 #include <QTest>
 #include <string>
 
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "sim/pty_brick.h"
 #include "tests/support/nesting_spirit.h"
 #include "tests/support/paint_watch.h"

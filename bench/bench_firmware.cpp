@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "sim/pty_brick.h"
 #include "sim/synthetic_firmware.h"
 

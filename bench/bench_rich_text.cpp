@@ -9,7 +9,7 @@
 
 #include "tests/support/no_tower_spirit.h"
 #include "window/form_edit_program.h"
-#include "window/rich_text_format.h"
+#include "printing/rich_text_format.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "cli/program_check.h"
 #include "sim/pty_brick.h"
 #include "link/send_program.h"
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 
 namespace {
 

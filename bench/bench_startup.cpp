@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "window/form_edit_program.h"
 
 namespace {

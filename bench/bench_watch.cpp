@@ -9,7 +9,7 @@
 #include <QThread>
 #include <cmath>
 
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "features/watch_sampler.h"
 #include "sim/pty_brick.h"
 #include "window/watch_chart.h"

@@ -1,5 +1,7 @@
 #include "cli/brick_connection.h"
 
+#include "driver/tower_spirit.h"
+
 #include <QStringList>
 
 #include "cli/cli_messages.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "link/brick_link.h"
+#include "driver/brick_link.h"
 
 // The tower the run was pointed at.
 struct TTowerRequest {

@@ -18,7 +18,7 @@
 #include "language/command_table.h"
 #include "link/firmware_advice.h"
 #include "link/poll_tables.h"
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "tower/tower_choice.h"
 
 namespace {

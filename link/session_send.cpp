@@ -9,7 +9,6 @@
 #include "link/link_session.h"
 #include "link/program_loops.h"
 #include "link/send_program.h"
-#include "link/tower_spirit.h"
 
 namespace {
 
@@ -129,5 +128,5 @@ void TLinkSession::DownloadDone(int16_t ErrorCode, int16_t DownloadNo) {
   StopSending = true;
   // A program the brick cannot hold was refused before anything of it was sent: the control
   // says which task or sub and why, so that the user can mend the program.
-  emit TransferFailed(ErrorCode, DownloadNo, ErrorCode == TTowerSpirit::kCannotHold ? Spirit.PortDiagnostic() : QString());
+  emit TransferFailed(ErrorCode, DownloadNo, ErrorCode == TSpirit::kCannotHold ? Spirit.PortDiagnostic() : QString());
 }

@@ -30,6 +30,9 @@ class TSpirit : public QObject {
   using QObject::QObject;
   ~TSpirit() override = default;
 
+  // Download-done code of a program the host itself finds the brick cannot hold: nothing was sent.
+  static constexpr int16_t kCannotHold = -3;
+
   // The tower's serial port 1 to 4; set only by the link test.
   virtual int16_t ComPortNo() const = 0;
   void SetComPortNo(int16_t port) { Perform({TOp::SetComPortNo, {}, {port}}); }

@@ -2,8 +2,6 @@
 
 #include <QFileInfo>
 
-#include "link/tower_spirit.h"
-
 namespace {
 
 // Two names of one device (a symlink and its target) count as one port.
@@ -46,8 +44,4 @@ QList<TPortInfo> TTowerPorts::DevicesInPortOrder() {
 QString TTowerPorts::Device(int port) const {
   if (port < 1 || port > Dealt.size()) return {};
   return Dealt[port - 1].Device;
-}
-
-std::unique_ptr<TSpirit> MakeTowerSpirit(std::shared_ptr<TTowerPorts> ports) {
-  return std::make_unique<TTowerSpirit>([ports](int port) { return ports->Device(port); });
 }

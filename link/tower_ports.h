@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "tower/serial_ports.h"
-#include "link/spirit.h"
 
 class TTowerPorts {
  public:
@@ -39,6 +38,3 @@ class TTowerPorts {
   TDescribe Describe;     // the machine's devices in port order
   QList<TPortInfo> Dealt; // ports 1 to 4 of the last enumeration
 };
-
-// The real tower driver reaching its ports through the table.
-std::unique_ptr<TSpirit> MakeTowerSpirit(std::shared_ptr<TTowerPorts> ports);

@@ -25,8 +25,8 @@
 
 #include "checker/check.h"
 #include "document/program_document.h"
-#include "link/brick_link.h"
-#include "window/rich_text_format.h"
+#include "driver/brick_link.h"
+#include "printing/rich_text_format.h"
 
 class QAction;
 class QCheckBox;

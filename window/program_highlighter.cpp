@@ -5,7 +5,7 @@
 #include <QTextDocument>
 #include <QTextCharFormat>
 
-#include "window/rich_text_format.h"
+#include "printing/rich_text_format.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "document/document_files.h"
 #include "base/on_exit.h"
 #include "window/form_edit_program.h"
-#include "window/print_queue.h"
+#include "printing/print_queue.h"
 #include "window/progress_forms.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <QThread>
 #include <memory>
 
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "features/watch_command.h"
 #include "features/watch_csv.h"
 #include "features/watch_sampler.h"

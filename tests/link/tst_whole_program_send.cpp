@@ -10,7 +10,7 @@
 
 #include "language/command_table.h"
 #include "link/link_session.h"
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "sim/pty_brick.h"
 #include "tests/support/brick_memory.h"
 

@@ -6,7 +6,7 @@
 // slices, quiet gap, the tower's sleep) stay as they are: they bound the machine's scheduling
 // more than the brick.
 
-#include "link/driver_timing.h"
+#include "driver/driver_timing.h"
 
 constexpr int kClockCompression = 5;
 

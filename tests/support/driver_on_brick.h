@@ -5,7 +5,7 @@
 #include <QTest>
 #include <memory>
 
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "sim/pty_brick.h"
 
 class TDriverOnBrick {

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "window/form_edit_program.h"
 
 // The tower driver with the device on this port and none on the others.

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 #include "tower/serial_ports.h"
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "tower/usb_towers.h"
 #include "support/device_tree.h"
 

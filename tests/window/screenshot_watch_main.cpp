@@ -9,7 +9,7 @@
 #include <QTest>
 #include <cstdio>
 
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "sim/pty_brick.h"
 #include "sim/sim_schedule.h"
 #include "window/form_edit_program.h"

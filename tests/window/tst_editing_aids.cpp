@@ -20,7 +20,7 @@
 
 #include "tests/window/window_test_support.h"
 #include "window/about.h"
-#include "window/rich_text_format.h"
+#include "printing/rich_text_format.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "link/driver_timing.h"
+#include "driver/driver_timing.h"
 #include "link/firmware.h"
 #include "tower/rcx_frame.h"
 #include "tower/tower_link.h"

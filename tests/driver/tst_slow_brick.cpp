@@ -7,7 +7,7 @@
 
 #include "checker/check.h"
 #include "link/send_program.h"
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "sim/pty_brick.h"
 #include "tests/support/compressed_timing.h"
 #include "tests/support/late_brick.h"

@@ -1,4 +1,4 @@
-#include "link/firmware_download.h"
+#include "driver/firmware_download.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "tower/serial_line.h"
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "sim/pty_brick.h"
 #include "tests/support/compressed_timing.h"
 

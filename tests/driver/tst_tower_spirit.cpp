@@ -13,7 +13,7 @@
 
 #include "sim/pty_brick.h"
 #include "tower/serial_ports.h"
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "tests/support/compressed_timing.h"
 
 namespace {

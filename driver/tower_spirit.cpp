@@ -1,6 +1,6 @@
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 
-#include "link/tower_codes.h"
+#include "driver/tower_codes.h"
 
 using namespace TowerCodes;
 

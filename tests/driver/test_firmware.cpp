@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "link/firmware_download.h"
+#include "driver/firmware_download.h"
 #include "link/srecord.h"
 #include "sim/sim_rcx.h"
 #include "sim/synthetic_firmware.h"

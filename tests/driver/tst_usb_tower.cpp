@@ -12,7 +12,7 @@
 
 #include "tests/support/child_processes.h"
 #include "tower/rcx_frame.h"
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "tower/usb_tower_line.h"
 #include "tower/usb_towers.h"
 #include "sim/usb_brick.h"

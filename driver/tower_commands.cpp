@@ -1,8 +1,8 @@
 // The tower driver's commands: sent at once outside a task or sub, compiled into the block being
 // built inside one; what the brick has no form of is refused, naming why.
 
-#include "link/tower_codes.h"
-#include "link/tower_spirit.h"
+#include "driver/tower_codes.h"
+#include "driver/tower_spirit.h"
 
 using namespace TowerCodes;
 

@@ -11,7 +11,7 @@
 
 #include "features/firmware_actions.h"
 #include "link/link_session.h"
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "sim/pty_brick.h"
 #include "sim/synthetic_firmware.h"
 #include "tests/support/compressed_timing.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "tower/tower_link.h"
-#include "link/tower_spirit.h"
+#include "driver/tower_spirit.h"
 #include "sim/pty_brick.h"
 #include "tests/support/compressed_timing.h"
 #include "tests/support/late_brick.h"

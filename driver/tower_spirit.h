@@ -6,10 +6,11 @@
 // routine that carries it out and the brick's opcode it sends.
 
 #include <functional>
+#include <memory>
 
 #include "compiler/loop_counters.h"
 #include "compiler/rcx_compiler.h"
-#include "link/driver_timing.h"
+#include "driver/driver_timing.h"
 #include "link/spirit.h"
 #include "tower/serial_ports.h"
 #include "tower/tower_link.h"
@@ -24,7 +25,7 @@ class TTowerSpirit : public TSpirit {
   // Download-done codes of the host's own (the brick's refusals are its positive status bytes).
   static constexpr int16_t kLinkFailed = -1;   // no tower, no reply or a garbled echo after the retries
   static constexpr int16_t kNotOpen = -2;      // no port open, or the tower was lost
-  static constexpr int16_t kCannotHold = -3;   // a program the brick cannot hold: nothing was sent
+  // kCannotHold (TSpirit's): a program the brick cannot hold, nothing was sent
   static constexpr int16_t kNoBlock = -4;      // a closing call with no matching task or sub open
 
   static constexpr int kDefaultRetries = 2;    // retransmissions after the first try
@@ -129,3 +130,7 @@ class TTowerSpirit : public TSpirit {
   bool SkippedSilent = false;             // the last request was not sent, the brick being silent
   QString SilenceReason;                  // what the request that found the brick silent was told
 };
+
+class TTowerPorts;
+// The real tower driver reaching its ports through the table.
+std::unique_ptr<TSpirit> MakeTowerSpirit(std::shared_ptr<TTowerPorts> ports);

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "link/firmware_download.h"
-#include "link/tower_spirit.h"
+#include "driver/firmware_download.h"
+#include "driver/tower_spirit.h"
 
 // A brick that does not answer the versions is not marked silent: the question is an extra of the
 // link test, and its answer only adds advice.

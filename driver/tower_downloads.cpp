@@ -1,8 +1,8 @@
 // The tower driver's downloads: a task or sub is built between its opening and closing calls and
 // goes to the brick as a whole at the closing call, in blocks; the done event tells how it ended.
 
-#include "link/tower_codes.h"
-#include "link/tower_spirit.h"
+#include "driver/tower_codes.h"
+#include "driver/tower_spirit.h"
 
 using namespace TowerCodes;
 

@@ -1,4 +1,4 @@
-#include "window/print_queue.h"
+#include "printing/print_queue.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "window/rich_text_format.h"
+#include "printing/rich_text_format.h"
 
 #include <QStringList>
 #include <cmath>

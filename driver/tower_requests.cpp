@@ -3,8 +3,8 @@
 
 #include <QVariantList>
 
-#include "link/tower_codes.h"
-#include "link/tower_spirit.h"
+#include "driver/tower_codes.h"
+#include "driver/tower_spirit.h"
 
 using namespace TowerCodes;
 
