@@ -22,7 +22,7 @@ constexpr uint8_t StopAllTasks = 0x50, SystemSound = 0x51, SetDatalog = 0x52, Mu
 constexpr uint8_t DatalogNext = 0x62, SgnVar = 0x64, DeleteAllSubs = 0x70, StartTask = 0x71, AbsVar = 0x74;
 constexpr uint8_t StopTask = 0x81, AndVar = 0x84, SelectPrgm = 0x91, OrVar = 0x94, ClearTimer = 0xA1;
 constexpr uint8_t Upload = 0xA4, PowerDown = 0xB1, ProgramMessage = 0xB2, DeleteSub = 0xC1;
-constexpr uint8_t ClearSensor = 0xD1, Message = 0xF7;
+constexpr uint8_t ClearSensor = 0xD1, Message = 0xF7, MemoryMap = 0x20;
 }  // namespace Op
 
 constexpr int kVar = 0, kTimer = 1, kCon = 2, kRan = 4, kSenVal = 9, kWatch = 14;

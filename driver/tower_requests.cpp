@@ -115,3 +115,13 @@ TSpiritAnswer TTowerSpirit::Battery(const TSpiritCall&, const TRow& row) {
   const int millivolts = reply.Payload[0] | (reply.Payload[1] << 8);
   return static_cast<int16_t>(std::min(millivolts, 32767));
 }
+
+// Like the versions, an extra that only adds to what is shown: a brick that does not answer it is
+// not marked silent, and a reply that is no memory map counts as none.
+std::optional<TBrickMemoryMap> TTowerSpirit::MemoryMap() {
+  if (!Tower.IsOpen() || BrickSilent) return std::nullopt;
+  const TReply reply = Tower.Request({Op::MemoryMap}, ImmediateAttempts);
+  Diagnostic = Tower.Diagnostic();
+  if (reply.Result != TLinkResult::Ok) return std::nullopt;
+  return TBrickMemoryMap::FromReply(reply.Payload);
+}

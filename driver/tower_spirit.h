@@ -49,6 +49,7 @@ class TTowerSpirit : public TSpirit {
   TSpiritAnswer Carry(const TSpiritCall& call) override;
   // The firmware requests (tower_firmware.cpp).
   std::optional<TRcxVersions> Versions() override;
+  std::optional<TBrickMemoryMap> MemoryMap() override;
   TFirmwareOutcome Firmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks) override;
   // What this driver downloaded, kept for its own guard at each download.
   std::optional<TLoopCounters> KeptLoops() override { return LoopCounters; }

@@ -30,6 +30,10 @@ std::optional<TRcxVersions> TSpirit::ReadVersions() {
   return Guarded([&] { return Versions(); });
 }
 
+std::optional<TBrickMemoryMap> TSpirit::ReadMemoryMap() {
+  return Guarded([&] { return MemoryMap(); });
+}
+
 TFirmwareOutcome TSpirit::DownloadFirmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks) {
   return Guarded([&] { return Firmware(image, callbacks); });
 }

@@ -16,6 +16,7 @@
 
 #include "compiler/loop_counters.h"
 #include "link/firmware.h"
+#include "link/memory_map.h"
 #include "link/spirit_ops.h"
 
 class TSpiritError : public std::runtime_error {
@@ -129,6 +130,8 @@ class TSpirit : public QObject {
 
   // The brick's versions (request 15); empty when they could not be read or this control cannot.
   std::optional<TRcxVersions> ReadVersions();
+  // The brick's memory map (request 20); empty when it could not be read or this control cannot.
+  std::optional<TBrickMemoryMap> ReadMemoryMap();
   // Deletes the brick's firmware and downloads this image in its place, then reads the versions
   // back. Long (minutes at 2400 baud): reports progress and may be cancelled between blocks.
   TFirmwareOutcome DownloadFirmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks);
@@ -156,6 +159,7 @@ class TSpirit : public QObject {
   virtual TSpiritAnswer Carry(const TSpiritCall& call) = 0;
   // The firmware requests, the guard held; a control without them keeps these.
   virtual std::optional<TRcxVersions> Versions() { return std::nullopt; }
+  virtual std::optional<TBrickMemoryMap> MemoryMap() { return std::nullopt; }
   virtual TFirmwareOutcome Firmware(const TFirmwareImage&, const TFirmwareCallbacks&) {
     return {false, false, QStringLiteral("This brick control cannot download firmware."), std::nullopt};
   }
