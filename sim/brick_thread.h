@@ -25,7 +25,7 @@ class TBrickThread {
   template <class F>
   auto WithBrickNow(F&& fn) {
     std::lock_guard<std::mutex> lock(Mutex);
-    if (Running()) Brick.AdvanceTo(Elapsed());
+    if (Running()) CatchUp();
     return std::forward<F>(fn)(Brick);
   }
 
@@ -49,6 +49,7 @@ class TBrickThread {
       Started = std::chrono::steady_clock::now();
       ClockBase = Brick.Now();
       ClockSince = Started;
+      LineBase = Brick.LineNow();
     }
     Thread = std::thread(std::forward<F>(serve));
   }
@@ -60,6 +61,8 @@ class TBrickThread {
   TSimTime Elapsed() const;
   // Wall time since serving started, for the line's own timing (packet gaps).
   TSimTime Wall() const;
+  // The brick's clock and the wire's brought up to now; the caller holds Mutex.
+  void CatchUp() { Brick.AdvanceTo(Elapsed(), LineBase + Wall()); }
   // How long poll() may sleep for the brick: until its next byte is due, or a short step while a
   // task runs.
   int BrickPollTimeout();
@@ -75,6 +78,7 @@ class TBrickThread {
   std::chrono::steady_clock::time_point ClockSince;  // guarded: when the speed or hold last changed
   double ClockSpeed = 1.0;                        // guarded
   bool ClockHeld = false;                         // guarded
+  TSimTime LineBase{0};                           // guarded: the wire's time when serving started
 
  private:
   void RestartClock();  // ClockBase and ClockSince to now, under Mutex
