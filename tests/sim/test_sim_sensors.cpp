@@ -113,6 +113,27 @@ TEST(SensorRules, TheControlsGiveTheirReadings) {
   }
 }
 
+// The brick reads its inputs all the time: a press of 30 ms that no program or host read while
+// it lasted is counted all the same, and so is every jump of a moving input left unread for 8 s.
+TEST(SensorRules, AQuickChangeNobodyReadIsCounted) {
+  TSimRcx rcx;
+  rcx.Execute({0x32, 0, kTouchSensor});
+  rcx.Execute({0x42, 0, kEdgeMode});
+  rcx.Sensors[0].RawScript = [](TSimTime at) -> uint16_t { return at >= 2s && at < 2030ms ? 50 : 1023; };
+  rcx.Advance(9s);
+  EXPECT_EQ(rcx.Value(9, 0), 2);
+  EXPECT_EQ(rcx.Value(12, 0), 1023);
+}
+
+TEST(SensorRules, AMovingInputIsCountedUnread) {
+  TSimRcx rcx;
+  MoveSensors(rcx, rcx.Now());
+  rcx.Execute({0x32, 1, kLightSensor});
+  rcx.Execute({0x42, 1, kEdgeMode});
+  rcx.Advance(8s);
+  EXPECT_EQ(rcx.Value(9, 1), 5);  // jumps at 1.5, 3, 4.5, 6 and 7.5 s
+}
+
 // The moving inputs give raw values, so whatever the program makes of an input is a reading a
 // real sensor gives: booleans 0 or 1, percentages within 0..100.
 TEST(SensorRules, MovingInputsGiveRealReadings) {
