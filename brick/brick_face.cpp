@@ -21,7 +21,7 @@ TBrickFace LookAt(TSimRcx& rcx, size_t& soundsSeen) {
   face.Message = rcx.Message;
   if (soundsSeen > rcx.Sounds.size()) soundsSeen = rcx.Sounds.size();
   for (; soundsSeen < rcx.Sounds.size() && rcx.Sounds[soundsSeen].At <= rcx.Now(); ++soundsSeen)
-    face.NewSounds.push_back(rcx.Sounds[soundsSeen]);
+    if (rcx.Sounds[soundsSeen].Heard) face.NewSounds.push_back(rcx.Sounds[soundsSeen]);
   face.Clock = rcx.Now();
   return face;
 }

@@ -51,6 +51,7 @@ void TSensorControl::BuildPages() {
   // turn has sixteen and a step across the wrap is one step.
   RotationDial->setRange(0, kDialSteps);
   RotationDial->setWrapping(true);
+  RotationDial->setPageStep(kDialSteps / 4);  // a page is a quarter turn, never read as the other way round
   RotationDial->setNotchesVisible(true);
   RotationDial->setFixedSize(44, 44);
   for (QWidget* page : {static_cast<QWidget*>(RawSlider), static_cast<QWidget*>(TouchButton),

@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   const int stops = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
+  if (stops < 0) {
+    std::perror("kelvaro-rcxsim: signalfd");
+    return 1;
+  }
 
   TSimServer server("kelvaro-rcxsim");
   if (!server.Start(options)) return 1;

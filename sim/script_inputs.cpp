@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -44,6 +45,7 @@ std::optional<TScriptInput> ParseInputLine(const std::string& line) {
 }
 
 bool StandardInputReadable() {
+  if (::fcntl(STDIN_FILENO, F_GETFD) < 0) return false;  // closed: nothing to read
   if (!::isatty(STDIN_FILENO)) return true;
   // A later move to the background makes a read fail rather than stop the program.
   std::signal(SIGTTIN, SIG_IGN);

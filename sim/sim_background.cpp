@@ -33,13 +33,21 @@ void TSimRcx::SampleInputs() {
 
 bool TSimRcx::SoundQueueFull() const {
   int queued = 0;
-  for (auto s = Sounds.rbegin(); s != Sounds.rend() && s->At + SoundLength(*s) > Clock; ++s) ++queued;
+  for (auto s = Sounds.rbegin(); s != Sounds.rend() && queued < kSoundQueue; ++s) {
+    if (!s->Heard) continue;
+    if (s->At + SoundLength(*s) <= Clock) break;
+    ++queued;
+  }
   return queued >= kSoundQueue;
 }
 
+// A program does not wait for its sounds: one that finds the queue full is dropped.
 void TSimRcx::QueueSound(int system, uint16_t frequency, uint8_t duration) {
-  if (SoundQueueFull()) return;
+  if (SoundQueueFull()) {
+    Sounds.push_back({Clock, system, frequency, duration, false});
+    return;
+  }
   const TSimTime start = std::max(Clock, SoundsEnd);
-  Sounds.push_back({start, system, frequency, duration});
+  Sounds.push_back({start, system, frequency, duration, true});
   SoundsEnd = start + SoundLength(Sounds.back());
 }

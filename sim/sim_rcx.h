@@ -38,6 +38,7 @@ struct TSimSound {
   int System;          // system sound 0..5, or -1 for a tone
   uint16_t Frequency;  // tone only, Hz
   uint8_t Duration;    // tone only, 10 ms units
+  bool Heard = true;   // false: the queue was full and dropped it
 };
 
 // How long a sound plays.
@@ -103,12 +104,12 @@ class TSimRcx {
   size_t MemoryLimit = kDefaultMemory;
   bool RefuseDownloads = false;               // every start download gets "not enough memory"
 
-  // Every sound the queue took, by the time it starts; a full queue takes none.
+  // Whether the sound queue holds as many sounds as it can, waiting or playing.
   bool SoundQueueFull() const;
 
   // What happened, for tests: output changes, sounds, messages a program sent.
   std::vector<TSimOutputEvent> OutputLog;
-  std::vector<TSimSound> Sounds;
+  std::vector<TSimSound> Sounds;              // every sound asked for, in order, those dropped marked
   std::vector<uint8_t> SentMessages;
   std::function<void(uint8_t)> OnSendMessage;  // a program broadcast a message frame
   std::function<void(const TSimOutputEvent&)> OnOutputChange;  // an output changed state

@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint8_t kSetLoopCounter = 0x82, kDecLoopNear = 0x37, kDecLoopFar = 0x92;
 constexpr uint8_t kTestNear = 0x85, kTestFar = 0x95, kBranchNear = 0x27, kBranchFar = 0x72;
-constexpr uint8_t kGosub = 0x17, kReturn = 0xF6, kWait = 0x43, kPlaySound = 0x51, kPlayTone = 0x23;
+constexpr uint8_t kGosub = 0x17, kReturn = 0xF6, kWait = 0x43;
 
 // Requests that exist only as direct requests: inside byte code they are stepped over.
 constexpr uint8_t DirectOnly[] = {0x10, 0x12, 0x15, 0x20, 0x25, 0x30, 0x35, 0x45, 0xA4};
@@ -106,8 +106,6 @@ void TSimRcx::Step(int task, TRun& run) {
     return;
   }
   if (Control(run, code, at)) return;
-  const uint8_t plain = RcxFrame::PlainOpcode(op);
-  if ((plain == kPlaySound || plain == kPlayTone) && SoundQueueFull()) return;  // the task waits for room
   run.Pc = at + 1 + *count;
   if (IsDirectOnly(RcxFrame::PlainOpcode(op))) return;
   const TBytes instruction(code.begin() + at, code.begin() + at + 1 + *count);

@@ -159,6 +159,8 @@ class TstBrickWindow : public QObject {
     QTest::keyClick(dial, Qt::Key_Down);
     QTest::keyClick(dial, Qt::Key_Down);
     QCOMPARE(Reading(9, 0), int16_t(12));
+    QTest::keyClick(dial, Qt::Key_PageUp);  // a quarter turn
+    QCOMPARE(Reading(9, 0), int16_t(16));
   }
 
   // The touch button is down exactly while the brick reads the touch sensor pressed, whatever set

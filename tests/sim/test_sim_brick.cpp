@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "compiler/rcx_compiler.h"
@@ -356,26 +357,32 @@ TEST(SimBrickTasks, WhileWaitsForAChangingSensor) {
   EXPECT_GE(brick.Rcx.Sounds[0].At - from, 500ms);
 }
 
-// Sounds queue and play one after another; a full queue takes no more from a request, and holds a
-// task that plays one until there is room.
+// Sounds queue and play one after another; a full queue drops a sound, whether a request or a
+// task plays it, and the task goes on without waiting.
+int SoundsHeard(const TSimRcx& rcx) {
+  return static_cast<int>(std::count_if(rcx.Sounds.begin(), rcx.Sounds.end(), [](const TSimSound& s) { return s.Heard; }));
+}
+
 TEST(SimBrickTasks, SoundsQueueAndPlayInTurn) {
   TSimBrick brick;
   Ask(brick, {0x23, 0xB8, 0x01, 250});  // 440 Hz for 2.5 s
   Ask(brick, {0x2B, 0x94, 0x02, 30});
-  Ask(brick, {0x51, 0x01});            // beep, 0.1 s
+  Ask(brick, {0x51, 0x01});             // beep, 0.1 s
   ASSERT_EQ(brick.Rcx.Sounds.size(), 3u);
   EXPECT_EQ(brick.Rcx.Sounds[1].At - brick.Rcx.Sounds[0].At, 2500ms);
   EXPECT_EQ(brick.Rcx.Sounds[2].At - brick.Rcx.Sounds[1].At, 300ms);
   for (int i = 0; i < 10; ++i) Ask(brick, {uint8_t(i % 2 ? 0x51 : 0x59), 0x01});
-  EXPECT_EQ(brick.Rcx.Sounds.size(), size_t(TSimRcx::kSoundQueue));
+  EXPECT_EQ(brick.Rcx.Sounds.size(), 13u);
+  EXPECT_EQ(SoundsHeard(brick.Rcx), TSimRcx::kSoundQueue);
+  EXPECT_FALSE(brick.Rcx.Sounds.back().Heard);
   brick.Advance(4s);
   const TBytes beeps = {0x51, 0x01, 0x51, 0x01, 0x51, 0x01, 0x51, 0x01, 0x51, 0x01,
                         0x51, 0x01, 0x51, 0x01, 0x51, 0x01, 0x51, 0x01, 0x51, 0x01};
   Download(brick, false, 1, beeps);
   Ask(brick, {0x71, 0x01});
-  brick.Advance(3s);
-  EXPECT_EQ(brick.Rcx.Sounds.size(), size_t(TSimRcx::kSoundQueue) + 10);
   EXPECT_FALSE(brick.Rcx.AnyTaskRunning());
+  EXPECT_EQ(brick.Rcx.Sounds.size(), 23u);
+  EXPECT_EQ(SoundsHeard(brick.Rcx), 2 * TSimRcx::kSoundQueue);
 }
 
 TEST(SimBrickTasks, GosubAndStops) {
