@@ -125,7 +125,7 @@ QWidget* TBrickWindow::BuildMessageRow() {
 void TBrickWindow::ConnectInputs() {
   for (TSensorControl* input : Inputs) {
     connect(input, &TSensorControl::RawChanged, this, [this](int sensor, uint16_t raw) {
-      Brick.WithBrickNow([sensor, raw](TSimBrick& b) { b.Rcx.SetSensorRaw(sensor, raw); });
+      Brick.WithBrickNow([sensor, raw](TSimBrick& b) { b.Rcx.HoldSensorRaw(sensor, raw); });
     });
     connect(input, &TSensorControl::Turned, this, [this](int sensor, int steps) {
       Brick.WithBrickNow([sensor, steps](TSimBrick& b) { b.Rcx.TurnSensor(sensor, steps); });

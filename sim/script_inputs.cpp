@@ -75,6 +75,6 @@ std::string ApplyInputLine(TBrickThread& brick, const std::string& line) {
   if (line.find_first_not_of(" \t") == std::string::npos) return {};
   const std::optional<TScriptInput> input = ParseInputLine(line);
   if (!input) return "not understood: " + line.substr(0, kLongestLine) + " (input N RAW, N 1 to 3, RAW 0 to 1023)";
-  brick.WithBrickNow([&input](TSimBrick& b) { b.Rcx.SetSensorRaw(input->Input, input->Raw); });
+  brick.WithBrickNow([&input](TSimBrick& b) { b.Rcx.HoldSensorRaw(input->Input, input->Raw); });
   return {};
 }

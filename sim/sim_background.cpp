@@ -31,6 +31,12 @@ void TSimRcx::SampleInputs() {
     if (Sensors[sensor].RawScript) SetSensorRaw(sensor, Sensors[sensor].RawScript(Clock));
 }
 
+void TSimRcx::HoldSensorRaw(int sensor, uint16_t raw) {
+  if (sensor < 0 || sensor >= kSensors) return;
+  Sensors[sensor].RawScript = nullptr;
+  SetSensorRaw(sensor, raw);
+}
+
 bool TSimRcx::SoundQueueFull() const {
   int queued = 0;
   for (auto s = Sounds.rbegin(); s != Sounds.rend() && queued < kSoundQueue; ++s) {

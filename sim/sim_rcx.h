@@ -76,6 +76,8 @@ class TSimRcx {
   // follow the sensor's type and mode (sim_sensors.h).
   void SetSensorRaw(int sensor, uint16_t raw);
   void TurnSensor(int sensor, int steps);
+  // A raw value set from outside (a control, a script): a moving input stops there.
+  void HoldSensorRaw(int sensor, uint16_t raw);
 
   // The brick's own buttons and display (sim_panel.cpp).
   void PressOnOff();

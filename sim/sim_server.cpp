@@ -127,7 +127,7 @@ bool TSimServer::Start(const TSimOptions& options) {
     if (options.Verbose) LogExchanges(b);
     if (options.Outputs) LogOutputs(b);
     if (options.Moving) MoveSensors(b.Rcx, b.Now());
-    for (const TScriptInput& input : options.Inputs) b.Rcx.SetSensorRaw(input.Input, input.Raw);
+    for (const TScriptInput& input : options.Inputs) b.Rcx.HoldSensorRaw(input.Input, input.Raw);
   });
   Served().SetSpeed(options.Speed);
   if (Usb ? !StartUsb(options.Pacing) : !PtyBrick.Start(options.Pacing))

@@ -134,6 +134,17 @@ TEST(SensorRules, AMovingInputIsCountedUnread) {
   EXPECT_EQ(rcx.Value(9, 1), 5);  // jumps at 1.5, 3, 4.5, 6 and 7.5 s
 }
 
+// A raw value given from outside stops a moving input there; the other one moves on.
+TEST(SensorRules, AHeldInputStopsMoving) {
+  TSimRcx rcx;
+  MoveSensors(rcx, rcx.Now());
+  rcx.HoldSensorRaw(1, 500);
+  const int16_t swinging = rcx.Value(12, 0);
+  rcx.Advance(2s);
+  EXPECT_EQ(rcx.Value(12, 1), 500);
+  EXPECT_NE(rcx.Value(12, 0), swinging);
+}
+
 // The moving inputs give raw values, so whatever the program makes of an input is a reading a
 // real sensor gives: booleans 0 or 1, percentages within 0..100.
 TEST(SensorRules, MovingInputsGiveRealReadings) {
