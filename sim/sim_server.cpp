@@ -58,6 +58,12 @@ bool TakeSpeed(const char* text, double& speed) {
   return end && *end == 0 && speed >= 1.0;
 }
 
+bool TakeInput(const char* text, std::vector<TScriptInput>& inputs) {
+  const std::optional<TScriptInput> input = ParseInputSetting(text);
+  if (input) inputs.push_back(*input);
+  return input.has_value();
+}
+
 }  // namespace
 
 bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& bad) {
@@ -65,7 +71,7 @@ bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& b
     const std::string arg = argv[i];
     if (arg == "--link" && i + 1 < argc) options.Link = argv[++i];
     else if (arg == "--speed" && i + 1 < argc && TakeSpeed(argv[i + 1], options.Speed)) ++i;
-    else if (arg == "--input" && i + 1 < argc && ParseInputSetting(argv[i + 1])) options.Inputs.push_back(*ParseInputSetting(argv[++i]));
+    else if (arg == "--input" && i + 1 < argc && TakeInput(argv[i + 1], options.Inputs)) ++i;
     else if (arg == "--pacing") options.Pacing = true;
     else if (arg == "--no-firmware") options.NoFirmware = true;
     else if (arg == "--verbose") options.Verbose = true;

@@ -360,7 +360,8 @@ TEST(SimBrickTasks, WhileWaitsForAChangingSensor) {
 // Sounds queue and play one after another; a full queue drops a sound, whether a request or a
 // task plays it, and the task goes on without waiting.
 int SoundsHeard(const TSimRcx& rcx) {
-  return static_cast<int>(std::count_if(rcx.Sounds.begin(), rcx.Sounds.end(), [](const TSimSound& s) { return s.Heard; }));
+  const auto heard = [](const TSimSound& s) { return s.Heard; };
+  return static_cast<int>(std::count_if(rcx.Sounds.begin(), rcx.Sounds.end(), heard));
 }
 
 TEST(SimBrickTasks, SoundsQueueAndPlayInTurn) {
