@@ -214,8 +214,11 @@ class TstBrickWindow : public QObject {
 
   // A brick with nothing going on is not drawn again; a change it shows is.
   void anIdleBrickIsNotRepainted() {
-    QTest::qWait(300);
-    const int settled = Window->Picture->FramesPainted;
+    int settled = -1;
+    for (int look = 0; look < 20 && settled != Window->Picture->FramesPainted; ++look) {
+      settled = Window->Picture->FramesPainted;  // the first paints after the window was shown
+      QTest::qWait(300);
+    }
     QTest::qWait(600);
     QCOMPARE(Window->Picture->FramesPainted, settled);
     Ask({0x21, 0x81});  // output A on: its wheel turns
