@@ -43,6 +43,7 @@ class TstPtyBrick : public QObject {
   void silentWithoutTower();
   void pacingHoldsBytesForTheirWireTime();
   void pacingKeepsTheWireAt2400BaudAtAnySpeed();
+  void aClosedPortKeepsTheLastOpcode();
   void stopsCleanly();
 
  private:
@@ -149,6 +150,25 @@ void TstPtyBrick::pacingKeepsTheWireAt2400BaudAtAnySpeed() {
   QVERIFY2(took >= 95, qPrintable(QString("22 bytes at 2400 baud take 101 ms, not %1 ms").arg(took)));
   const TSimTime after = Brick->WithBrickNow([](TSimBrick& b) { return b.Now(); });
   QVERIFY(after - before >= std::chrono::milliseconds(950));
+}
+
+// The brick cannot see the port close: the next host's identical request is answered again and
+// not carried out twice.
+void TstPtyBrick::aClosedPortKeepsTheLastOpcode() {
+  QVERIFY(Brick->Start());
+  QVERIFY(Open(*Brick));
+  const TBytes add = {0x24, 0x00, 0x02, 0x05, 0x00};
+  QVERIFY(Ask(add, 9 + 15).endsWith(Packet({0xDB})));
+  QCOMPARE(Brick->WithBrick([](TSimBrick& b) { return b.Rcx.Variables[0]; }), int16_t(5));
+  // The host closes the port, the next one opens it once the brick has mended the line behind it.
+  const auto reopen = [this] {
+    Port = std::make_unique<QSerialPort>();
+    return Open(*Brick);
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(reopen(), 2000);
+  QVERIFY(Ask(add, 9 + 15).endsWith(Packet({0xDB})));
+  QCOMPARE(Brick->WithBrick([](TSimBrick& b) { return b.Repeats; }), 1);
+  QCOMPARE(Brick->WithBrick([](TSimBrick& b) { return b.Rcx.Variables[0]; }), int16_t(5));
 }
 
 void TstPtyBrick::stopsCleanly() {
