@@ -57,3 +57,12 @@ void TSimRcx::QueueSound(int system, uint16_t frequency, uint8_t duration) {
   Sounds.push_back({start, system, frequency, duration, true});
   SoundsEnd = start + SoundLength(Sounds.back());
 }
+
+void TSimRcx::SilenceSounds() {
+  for (auto s = Sounds.rbegin(); s != Sounds.rend(); ++s) {
+    if (!s->Heard) continue;
+    if (s->At <= Clock) break;
+    s->Heard = false;
+  }
+  SoundsEnd = std::min(SoundsEnd, Clock);
+}

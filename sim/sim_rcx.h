@@ -194,6 +194,7 @@ class TSimRcx {
   bool InputsMove() const;
   void SampleInputs();
   void QueueSound(int system, uint16_t frequency, uint8_t duration);
+  void SilenceSounds();  // switched off: the sounds still waiting are never heard
 
   // The task machine (sim_vm.cpp).
   void Tick();

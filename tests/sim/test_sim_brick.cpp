@@ -384,6 +384,8 @@ TEST(SimBrickTasks, SoundsQueueAndPlayInTurn) {
   EXPECT_FALSE(brick.Rcx.AnyTaskRunning());
   EXPECT_EQ(brick.Rcx.Sounds.size(), 23u);
   EXPECT_EQ(SoundsHeard(brick.Rcx), 2 * TSimRcx::kSoundQueue);
+  brick.Rcx.PressOnOff();  // switched off: what still waits is never heard
+  EXPECT_EQ(SoundsHeard(brick.Rcx), TSimRcx::kSoundQueue + 1);
 }
 
 TEST(SimBrickTasks, GosubAndStops) {
