@@ -2,7 +2,8 @@
 // The simulated brick with the thread that serves it and the brick's clock: the part the
 // pseudo-terminal and the USB socket servers share. The thread holds Mutex whenever it touches
 // the brick, so that a host in the same process can look at it between calls. The brick's clock
-// follows the wall clock at a speed of 1 or more, and can be held. No Qt here.
+// follows the wall clock at a speed of 1 or more, and can be held; the wire keeps the wall's time
+// (a held brick hears nothing, while its tower still echoes). No Qt here.
 
 #include <chrono>
 #include <mutex>

@@ -2,7 +2,8 @@
 // A simulated serial IR tower with an RCX in front of it, speaking the same bytes as the real
 // pair: every host byte is echoed, every valid request is answered by the complement rule, an
 // identical repeat (same toggle bit) is answered again without being carried out twice. Bytes
-// in, bytes out, in simulated time: no port and no thread here (pty_brick.h serves it on a
+// in, bytes out, in simulated time: the brick's clock, and the wire's, which runs at 2400 baud
+// whatever the brick does. No port and no thread here (pty_brick.h serves it on a
 // pseudo-terminal). Fault switches make the tower and the brick misbehave for tests.
 
 #include <chrono>
