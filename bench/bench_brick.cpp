@@ -1,5 +1,6 @@
-// The simulated brick's window and clock while a program runs on it (a task that turns output A
-// on and off and changes its power, for ever): the window's frames a second (goal at least 30)
+// The simulated brick's window and clock while a program runs on it (a task that turns output C
+// on, then output A on and off and changes its power, for ever; the picture draws only what
+// changes, and C's wheel keeps turning): the window's frames a second (goal at least 30)
 // and the share of one core the whole program takes meanwhile, the serving thread included (goal
 // under 5 %), and the window's thread alone; and how far the brick's clock at 1x strays from the wall clock (goal within 10 ms
 // over a minute; the 10 s run reports the same figure over a shorter time).
@@ -19,8 +20,8 @@
 
 namespace {
 
-// On A, wait 0.3 s, power 3, wait 0.3 s, off A, power 7, wait 0.3 s, back to the start.
-const TBytes RunningTask = {0x21, 0x81, 0x43, 0x02, 0x1E, 0x00, 0x13, 0x01, 0x02, 0x03, 0x43, 0x02, 0x1E,
+// On C; then on A, wait 0.3 s, power 3, wait 0.3 s, off A, power 7, wait 0.3 s, back to on A.
+const TBytes RunningTask = {0x21, 0x84, 0x21, 0x81, 0x43, 0x02, 0x1E, 0x00, 0x13, 0x01, 0x02, 0x03, 0x43, 0x02, 0x1E,
                             0x00, 0x21, 0x41, 0x13, 0x01, 0x02, 0x07, 0x43, 0x02, 0x1E, 0x00, 0x27, 0x99};
 
 void StartProgram(TPtyBrick& brick) {

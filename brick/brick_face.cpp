@@ -4,6 +4,7 @@ TBrickFace LookAt(TSimRcx& rcx, size_t& soundsSeen) {
   TBrickFace face;
   face.PoweredOn = rcx.PoweredOn;
   face.Display = rcx.DisplayText();
+  face.Shown = rcx.Display;
   face.Program = rcx.Program;
   face.Running = rcx.AnyTaskRunning();
   face.Outputs = rcx.Outputs;
@@ -11,6 +12,7 @@ TBrickFace LookAt(TSimRcx& rcx, size_t& soundsSeen) {
     face.SensorTypes[i] = rcx.Sensors[i].Type;
     face.SensorValues[i] = rcx.Value(9, i);
     face.SensorRaws[i] = rcx.Sensors[i].Raw;
+    face.SensorBooleans[i] = rcx.Value(13, i) != 0;
   }
   face.Variables = rcx.Variables;
   for (int task = 0; task < TSimRcx::kTasks; ++task)
@@ -18,8 +20,14 @@ TBrickFace LookAt(TSimRcx& rcx, size_t& soundsSeen) {
   face.Datalog = rcx.Datalog();
   face.Message = rcx.Message;
   if (soundsSeen > rcx.Sounds.size()) soundsSeen = rcx.Sounds.size();
-  face.NewSounds.assign(rcx.Sounds.begin() + static_cast<long>(soundsSeen), rcx.Sounds.end());
-  soundsSeen = rcx.Sounds.size();
+  for (; soundsSeen < rcx.Sounds.size() && rcx.Sounds[soundsSeen].At <= rcx.Now(); ++soundsSeen)
+    if (rcx.Sounds[soundsSeen].Heard) face.NewSounds.push_back(rcx.Sounds[soundsSeen]);
   face.Clock = rcx.Now();
   return face;
+}
+
+bool PictureDiffers(const TBrickFace& a, const TBrickFace& b) {
+  return a.PoweredOn != b.PoweredOn || a.Display != b.Display || a.Shown != b.Shown || a.Program != b.Program ||
+         a.Running != b.Running || a.Outputs != b.Outputs || a.SensorTypes != b.SensorTypes ||
+         a.SensorValues != b.SensorValues;
 }

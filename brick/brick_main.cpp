@@ -1,11 +1,13 @@
 // kelvaro-brick: the simulated brick in a window, served behind a tower exactly as kelvaro-rcxsim
 // serves it (a pseudo-terminal, or with --usb a USB tower's socket), with the same options.
-// Prints the device's path and serves it until the window is closed, or SIGINT or SIGTERM.
+// Prints the device's path and serves it until the window is closed, or SIGINT or SIGTERM. Lines
+// on standard input move its inputs as in kelvaro-rcxsim, and the window's controls follow.
 
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -24,6 +26,28 @@ int StopSignals() {
   return ::signalfd(-1, &stops, SFD_CLOEXEC);
 }
 
+// Standard input's lines, carried out as they come; its end leaves the brick served.
+class TInputLines {
+ public:
+  explicit TInputLines(TBrickThread& brick) : Brick(brick), Notifier(STDIN_FILENO, QSocketNotifier::Read) {
+    Notifier.setEnabled(StandardInputReadable());
+    QObject::connect(&Notifier, &QSocketNotifier::activated, [this] { Take(); });
+  }
+
+ private:
+  void Take() {
+    if (!Lines.Read(STDIN_FILENO)) Notifier.setEnabled(false);
+    while (std::optional<std::string> line = Lines.Next()) {
+      const std::string complaint = ApplyInputLine(Brick, *line);
+      if (!complaint.empty()) std::fprintf(stderr, "kelvaro-brick: %s\n", complaint.c_str());
+    }
+  }
+
+  TBrickThread& Brick;
+  QSocketNotifier Notifier;
+  TLineReader Lines;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,7 +61,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", options.Version ? "kelvaro-brick " KELVARO_VERSION
                                         : (SimUsage("kelvaro-brick") + "\nShows a simulated brick served behind a tower "
                                                                         "until its window is closed.\n\n" +
-                                                       SimOptionsHelp()).c_str());
+                                                       SimOptionsHelp() + "\n" + StandardInputHelp()).c_str());
     return 0;
   }
   const int stops = StopSignals();  // before any thread starts, so that every thread blocks them
@@ -50,8 +74,9 @@ int main(int argc, char** argv) {
 
   QSocketNotifier stopped(stops, QSocketNotifier::Read);
   QObject::connect(&stopped, &QSocketNotifier::activated, &application, &QApplication::quit);
-  TBrickWindow window(server.Served(), QString::fromStdString(server.Device()));
+  TBrickWindow window(server.Served(), QString::fromStdString(server.Name()));
   window.show();
+  TInputLines lines(server.Served());
   const int result = application.exec();
   server.Stop();
   ::close(stops);

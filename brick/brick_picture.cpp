@@ -11,6 +11,7 @@ constexpr int kColumn[TSimRcx::kSensors] = {110, 220, 330};  // centres of input
 constexpr uint8_t kOn = 0x80, kOff = 0x40, kReverse = 0x08, kPowerBits = 0x07;
 constexpr double kDegreesPerPowerStep = 60;  // a wheel's turn a second for each power step above 0
 constexpr double kStepsPerSecond = 4;        // the running figure's pace
+constexpr QColor kMarkColour(220, 20, 60);   // the frame around the input or output on the display
 
 // The four buttons around the display, as on the brick: On-Off and View above, Prgm and Run below.
 struct TButtonPlace {
@@ -44,15 +45,28 @@ TBrickPicture::TBrickPicture(QWidget* parent) : QWidget(parent) {
 }
 
 void TBrickPicture::Show(const TBrickFace& face, double seconds) {
+  bool moved = false;
   for (int out = 0; out < TSimRcx::kOutputs; ++out) {
     const uint8_t state = face.Outputs[out];
     if (!(state & kOn)) continue;
     const double speed = ((state & kPowerBits) + 1) * kDegreesPerPowerStep;
     Turned[out] = std::fmod(Turned[out] + (state & kReverse ? -speed : speed) * seconds, 360.0);
+    moved = true;
   }
+  const int step = static_cast<int>(Walked);
   if (face.Running) Walked += seconds * kStepsPerSecond;
+  moved = moved || static_cast<int>(Walked) != step;
+  if (Drawn && !moved && !PictureDiffers(face, Face)) return;
   Face = face;
+  Drawn = true;
   update();
+}
+
+QRect TBrickPicture::MarkRect() const {
+  if (Face.Shown >= 1 && Face.Shown <= TSimRcx::kSensors) return {kColumn[Face.Shown - 1] - 39, 15, 78, 52};
+  const int output = Face.Shown - 1 - TSimRcx::kSensors;
+  if (output >= 0 && output < TSimRcx::kOutputs) return {kColumn[output] - 39, 259, 78, 64};
+  return {};
 }
 
 QRect TBrickPicture::ButtonRect(TBrickButton button) const {
@@ -82,6 +96,11 @@ void TBrickPicture::paintEvent(QPaintEvent*) {
   PaintDisplay(painter);
   for (int i = 0; i < TSimRcx::kSensors; ++i) PaintInput(painter, i);
   for (int i = 0; i < TSimRcx::kOutputs; ++i) PaintOutput(painter, i);
+  if (Face.PoweredOn && !MarkRect().isNull()) {
+    painter.setPen(QPen(kMarkColour, 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(MarkRect());
+  }
   ++FramesPainted;
 }
 

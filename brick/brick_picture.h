@@ -18,10 +18,13 @@ class TBrickPicture : public QWidget {
  public:
   explicit TBrickPicture(QWidget* parent = nullptr);
 
-  // The brick as it is now, and how much wall time has passed since the last one (the wheels).
+  // The brick as it is now, and how much wall time has passed since the last one (the wheels);
+  // drawn again only when something in the picture changed.
   void Show(const TBrickFace& face, double seconds);
   // Where a button sits, for a click (and for tests that click it).
   QRect ButtonRect(TBrickButton button) const;
+  // The frame that marks the input or output the display shows; empty while it shows the watch.
+  QRect MarkRect() const;
   QSize sizeHint() const override { return {440, 340}; }
   int FramesPainted = 0;  // paints so far, for the benchmark
 
@@ -40,6 +43,7 @@ class TBrickPicture : public QWidget {
   void PaintOutput(QPainter& painter, int output) const;
 
   TBrickFace Face;
+  bool Drawn = false;                              // Face has been shown once
   std::array<double, TSimRcx::kOutputs> Turned{};  // each wheel's angle, degrees
   double Walked = 0;                               // the running figure's step
   QPixmap Body;                                    // the parts that never change, drawn once a size

@@ -125,7 +125,7 @@ QWidget* TBrickWindow::BuildMessageRow() {
 void TBrickWindow::ConnectInputs() {
   for (TSensorControl* input : Inputs) {
     connect(input, &TSensorControl::RawChanged, this, [this](int sensor, uint16_t raw) {
-      Brick.WithBrickNow([sensor, raw](TSimBrick& b) { b.Rcx.SetSensorRaw(sensor, raw); });
+      Brick.WithBrickNow([sensor, raw](TSimBrick& b) { b.Rcx.HoldSensorRaw(sensor, raw); });
     });
     connect(input, &TSensorControl::Turned, this, [this](int sensor, int steps) {
       Brick.WithBrickNow([sensor, steps](TSimBrick& b) { b.Rcx.TurnSensor(sensor, steps); });
@@ -159,7 +159,7 @@ void TBrickWindow::Refresh() {
   const double seconds = SinceFrame.restart() / 1000.0;
   Picture->Show(face, seconds);
   for (int i = 0; i < TSimRcx::kSensors; ++i) {
-    Inputs[i]->ShowType(face.SensorTypes[i], face.SensorRaws[i]);
+    Inputs[i]->ShowType(face.SensorTypes[i], face.SensorRaws[i], face.SensorBooleans[i]);
     if (!LookedOnce || face.SensorValues[i] != Last.SensorValues[i]) Inputs[i]->ShowValue(face.SensorValues[i]);
   }
   const QString clock = QStringLiteral("%1 s").arg(std::chrono::duration<double>(face.Clock).count(), 0, 'f', 1);
@@ -188,5 +188,9 @@ void TBrickWindow::ShowVariables(const TBrickFace& face) {
 }
 
 void TBrickWindow::ShowSounds(const TBrickFace& face) {
-  for (const TSimSound& sound : face.NewSounds) SoundLabel->setText(Sounds.Play(sound));
+  for (const TSimSound& sound : face.NewSounds) {
+    const QString line = Sounds.Play(sound);
+    SoundLabel->setText(line);
+    emit SoundPlayed(line);
+  }
 }

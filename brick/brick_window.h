@@ -2,8 +2,9 @@
 // kelvaro-brick's window: the picture of the simulated brick, a control on each input fitting
 // its sensor type, the brick's time (1x or faster, or held), the tasks that run, the variables,
 // the datalog as it fills, the last message and a field to send one as another brick would, and
-// the sounds as lines. It looks at the brick about thirty times a second; the brick itself is
-// served on its own thread (sim/brick_thread.h), so the window never holds up a host.
+// the sounds as lines, each when the brick plays it. It looks at the brick about thirty times a
+// second and draws only what changed; the brick itself is served on its own thread
+// (sim/brick_thread.h), so the window never holds up a host.
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -31,7 +32,7 @@ class TBrickWindow : public QMainWindow {
   static constexpr std::chrono::milliseconds kFrame{30};  // a look at the brick, a picture drawn
   static constexpr double Speeds[] = {1, 2, 5, 10};        // the brick's time against the wall's
 
-  // The window over a brick that is being served at `device`.
+  // The window over a brick that is being served at `device` (the path the user gave for it).
   TBrickWindow(TBrickThread& brick, const QString& device, QWidget* parent = nullptr);
 
   // Looks at the brick and paints what changed (the frame timer calls it).
@@ -52,6 +53,10 @@ class TBrickWindow : public QMainWindow {
   QPushButton* SendMessageButton = nullptr;
   QLabel* SoundLabel = nullptr;
   QTimer FrameTimer;
+
+ signals:
+  // A sound began, in the order the brick plays them: its line ("Sound: beep").
+  void SoundPlayed(const QString& line);
 
  private:
   QWidget* BuildSide();

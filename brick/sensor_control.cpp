@@ -6,13 +6,14 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <cmath>
 
 #include "sim/sim_sensors.h"
 
 namespace {
 
 constexpr int kDialSteps = 16;  // a rotation sensor's steps a turn
-constexpr int kMinCelsius = -20, kMaxCelsius = 70, kRoomCelsius = 21, kDefaultLight = 50;
+constexpr int kRoomCelsius = 21, kDefaultLight = 50;
 
 QSlider* Slider(int from, int to, int at) {
   auto* slider = new QSlider(Qt::Horizontal);
@@ -43,18 +44,24 @@ TSensorControl::TSensorControl(int input, QWidget* parent) : QWidget(parent), In
 void TSensorControl::BuildPages() {
   RawSlider = Slider(0, 1023, 1023);
   TouchButton = new QPushButton("Press");
-  TemperatureSlider = Slider(kMinCelsius, kMaxCelsius, kRoomCelsius);
+  TemperatureSlider = Slider(SensorRules::kMinCelsius, SensorRules::kMaxCelsius, kRoomCelsius);
   LightSlider = Slider(0, 100, kDefaultLight);
   RotationDial = new QDial;
-  RotationDial->setRange(0, kDialSteps - 1);
+  // A wrapping dial puts its minimum and maximum on one spot: 0 and 16 are the same notch, so a
+  // turn has sixteen and a step across the wrap is one step.
+  RotationDial->setRange(0, kDialSteps);
   RotationDial->setWrapping(true);
+  RotationDial->setPageStep(kDialSteps / 4);  // a page is a quarter turn, never read as the other way round
   RotationDial->setNotchesVisible(true);
   RotationDial->setFixedSize(44, 44);
   for (QWidget* page : {static_cast<QWidget*>(RawSlider), static_cast<QWidget*>(TouchButton),
                         static_cast<QWidget*>(TemperatureSlider), static_cast<QWidget*>(LightSlider),
                         static_cast<QWidget*>(RotationDial)})
     Pages->addWidget(page);
-  const auto send = [this] { emit RawChanged(Input, CurrentRaw()); };
+  const auto send = [this] {
+    Placed = CurrentRaw();
+    emit RawChanged(Input, Placed);
+  };
   connect(RawSlider, &QSlider::valueChanged, this, send);
   connect(TemperatureSlider, &QSlider::valueChanged, this, send);
   connect(LightSlider, &QSlider::valueChanged, this, send);
@@ -63,23 +70,27 @@ void TSensorControl::BuildPages() {
   connect(RotationDial, &QDial::valueChanged, this, &TSensorControl::DialMoved);
 }
 
-void TSensorControl::ShowType(uint8_t type, uint16_t raw) {
+void TSensorControl::ShowType(uint8_t type, uint16_t raw, bool pressed) {
   if (type > kRotationSensor) type = kNoSensor;
-  if (type == Type) return;
+  const bool newType = type != Type;
   Type = type;
-  Place(raw);
+  if (newType || raw != Placed || (type == kTouchSensor && TouchButton->isDown() != pressed)) Place(raw, pressed);
+  if (!newType) return;
   Pages->setCurrentIndex(type);
   ShowValue(Shown);
 }
 
-void TSensorControl::Place(uint16_t raw) {
+void TSensorControl::Place(uint16_t raw, bool pressed) {
+  Placed = raw;
   for (QSlider* slider : {RawSlider, TemperatureSlider, LightSlider}) slider->blockSignals(true);
   RawSlider->setValue(raw);
-  TemperatureSlider->setValue(SensorRules::TenthsCelsius(raw) / 10);
+  const int16_t tenths = SensorRules::TenthsCelsius(raw);
+  TemperatureSlider->setValue(tenths == SensorRules::kOutOfRange ? TemperatureSlider->minimum()
+                                                                 : static_cast<int>(std::lround(tenths / 10.0)));
   LightSlider->setValue(SensorRules::Percent(raw));
   for (QSlider* slider : {RawSlider, TemperatureSlider, LightSlider}) slider->blockSignals(false);
+  TouchButton->setDown(pressed);
 }
-
 
 void TSensorControl::ShowValue(int16_t value) {
   Shown = value;
@@ -98,6 +109,7 @@ uint16_t TSensorControl::CurrentRaw() const {
 
 // The dial wraps: the shorter way round between two positions is the way it turned.
 void TSensorControl::DialMoved(int position) {
+  position %= kDialSteps;
   int steps = position - DialPosition;
   if (steps > kDialSteps / 2) steps -= kDialSteps;
   if (steps < -kDialSteps / 2) steps += kDialSteps;

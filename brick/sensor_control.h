@@ -19,9 +19,11 @@ class TSensorControl : public QWidget {
  public:
   explicit TSensorControl(int input, QWidget* parent = nullptr);
 
-  // The type the program set, and the raw value on the input: the fitting control shows, set to
-  // where that raw value puts it. Only the user's moves reach the brick.
-  void ShowType(uint8_t type, uint16_t raw);
+  // The type the program set, the raw value on the input and its boolean: the fitting control
+  // shows, set to where that raw value puts it (the touch button down while the brick reads it
+  // pressed), and follows the raw value when something else changes it. Only the user's moves
+  // reach the brick.
+  void ShowType(uint8_t type, uint16_t raw, bool pressed = false);
   // The reading the program sees, for the label.
   void ShowValue(int16_t value);
   // The raw value the shown control gives now.
@@ -40,11 +42,12 @@ class TSensorControl : public QWidget {
  private:
   void BuildPages();
   void DialMoved(int position);
-  void Place(uint16_t raw);
+  void Place(uint16_t raw, bool pressed);
 
   int Input;
   uint8_t Type = 0xFF;        // none shown yet
   int DialPosition = 0;       // the dial's last position, for the steps between two
+  uint16_t Placed = 0xFFFF;   // the raw value the controls were last placed at
   int16_t Shown = 0;          // the reading last shown
   QLabel* Caption = nullptr;
   QStackedWidget* Pages = nullptr;

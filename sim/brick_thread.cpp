@@ -45,6 +45,7 @@ void TBrickThread::SetHeld(bool held) {
   std::lock_guard<std::mutex> lock(Mutex);
   RestartClock();
   ClockHeld = held;
+  Brick.Asleep = held;
 }
 
 bool TBrickThread::Held() {
@@ -55,9 +56,9 @@ bool TBrickThread::Held() {
 int TBrickThread::BrickPollTimeout() {
   std::lock_guard<std::mutex> lock(Mutex);
   int timeout = Brick.Rcx.AnyTaskRunning() && !ClockHeld ? kRunningPollMs : kIdlePollMs;
+  // The wire's bytes are due on the wall's time, whatever the brick's speed or hold.
   if (std::optional<TSimTime> due = Brick.NextOutputAt()) {
-    const auto wait = ClockHeld ? kIdlePollMs
-                                : std::chrono::duration_cast<std::chrono::milliseconds>((*due - Elapsed()) / ClockSpeed).count();
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - LineBase - Wall()).count();
     timeout = std::min<int>(timeout, wait < 0 ? 0 : static_cast<int>(wait) + 1);
   }
   return timeout;

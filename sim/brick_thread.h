@@ -2,7 +2,8 @@
 // The simulated brick with the thread that serves it and the brick's clock: the part the
 // pseudo-terminal and the USB socket servers share. The thread holds Mutex whenever it touches
 // the brick, so that a host in the same process can look at it between calls. The brick's clock
-// follows the wall clock at a speed of 1 or more, and can be held. No Qt here.
+// follows the wall clock at a speed of 1 or more, and can be held; the wire keeps the wall's time
+// (a held brick hears nothing, while its tower still echoes). No Qt here.
 
 #include <chrono>
 #include <mutex>
@@ -25,7 +26,7 @@ class TBrickThread {
   template <class F>
   auto WithBrickNow(F&& fn) {
     std::lock_guard<std::mutex> lock(Mutex);
-    if (Running()) Brick.AdvanceTo(Elapsed());
+    if (Running()) CatchUp();
     return std::forward<F>(fn)(Brick);
   }
 
@@ -49,6 +50,7 @@ class TBrickThread {
       Started = std::chrono::steady_clock::now();
       ClockBase = Brick.Now();
       ClockSince = Started;
+      LineBase = Brick.LineNow();
     }
     Thread = std::thread(std::forward<F>(serve));
   }
@@ -60,6 +62,8 @@ class TBrickThread {
   TSimTime Elapsed() const;
   // Wall time since serving started, for the line's own timing (packet gaps).
   TSimTime Wall() const;
+  // The brick's clock and the wire's brought up to now; the caller holds Mutex.
+  void CatchUp() { Brick.AdvanceTo(Elapsed(), LineBase + Wall()); }
   // How long poll() may sleep for the brick: until its next byte is due, or a short step while a
   // task runs.
   int BrickPollTimeout();
@@ -75,6 +79,7 @@ class TBrickThread {
   std::chrono::steady_clock::time_point ClockSince;  // guarded: when the speed or hold last changed
   double ClockSpeed = 1.0;                        // guarded
   bool ClockHeld = false;                         // guarded
+  TSimTime LineBase{0};                           // guarded: the wire's time when serving started
 
  private:
   void RestartClock();  // ClockBase and ClockSince to now, under Mutex

@@ -75,7 +75,7 @@ void TPtyBrick::Serve() {
     if ((fds[0].revents & POLLIN) && !ReadHost()) return;
     {
       std::lock_guard<std::mutex> lock(Mutex);
-      Brick.AdvanceTo(Elapsed());
+      CatchUp();
       const TBytes out = Brick.TakeOutput();
       Pending.append(out.begin(), out.end());
     }
@@ -88,7 +88,7 @@ bool TPtyBrick::ReadHost() {
   const ssize_t got = ::read(Master, chunk, sizeof chunk);
   if (got < 0) return errno == EAGAIN || errno == EINTR;
   std::lock_guard<std::mutex> lock(Mutex);
-  Brick.AdvanceTo(Elapsed());
+  CatchUp();
   Brick.Receive(chunk, static_cast<size_t>(got));
   return true;
 }

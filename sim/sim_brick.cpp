@@ -11,7 +11,7 @@ constexpr uint8_t kGarble = 0x24;  // bits a disturbed IR path flips in the echo
 TSimBrick::TSimBrick() {
   // A program's message goes out as a set-message frame, which the tower hands to the host too.
   Rcx.OnSendMessage = [this](uint8_t message) {
-    if (TowerAlive()) SendFrame({RcxFrame::kSetMessage, message}, Rcx.Now());
+    if (TowerAlive()) SendFrame({RcxFrame::kSetMessage, message}, Line);
   };
 }
 
@@ -24,15 +24,22 @@ void TSimBrick::Receive(const uint8_t* data, size_t size) {
     if (!TowerAlive()) return;
     if (Faults.GoneAfterBytes) --*Faults.GoneAfterBytes;
     ++BytesIn;
-    const TSimTime arrived = Pacing ? std::max(Now(), InputFree) + kByteTime : Now();
+    const TSimTime arrived = Pacing ? std::max(Line, InputFree) + kByteTime : Line;
     InputFree = arrived;
     if ((Pacing ? arrived - kByteTime : arrived) < BrickSendsUntil) ++Collisions;
     if (Echoes && !Faults.NoEcho) {
       Schedule(arrived, Faults.GarbledEcho ? static_cast<uint8_t>(data[i] ^ kGarble) : data[i]);
       OutputFree = std::max(OutputFree, arrived);
     }
-    if (std::optional<TBytes> body = Reader.Feed(data[i])) HandleRequest(*body, arrived);
+    // A switched-off or held brick hears nothing; the tower in front of it still hears itself.
+    if (!BrickHears()) Reader.Reset();
+    else if (std::optional<TBytes> body = Reader.Feed(data[i])) HandleRequest(*body, arrived);
   }
+}
+
+void TSimBrick::AdvanceTo(TSimTime brickAt, TSimTime lineAt) {
+  if (brickAt > Rcx.Now()) Rcx.Advance(brickAt - Rcx.Now());
+  Line = std::max(Line, lineAt);
 }
 
 void TSimBrick::HandleRequest(const TBytes& body, TSimTime at) {
@@ -76,15 +83,13 @@ void TSimBrick::SendFrame(const TBytes& body, TSimTime at) {
 void TSimBrick::HostLeft() {
   Reader.Reset();
   Output.clear();
-  InputFree = OutputFree = Now();  // what was still on the wire for the old host is gone with it
-  BrickSendsUntil = std::min(BrickSendsUntil, Now());
-  LastAccepted.reset();
-  LastReply.clear();
+  InputFree = OutputFree = Line;  // what was still on the wire for the old host is gone with it
+  BrickSendsUntil = std::min(BrickSendsUntil, Line);
 }
 
 TBytes TSimBrick::TakeOutput() {
   TBytes bytes;
-  const auto end = Output.upper_bound(Now());
+  const auto end = Output.upper_bound(Line);
   for (auto it = Output.begin(); it != end; ++it) bytes.push_back(it->second);
   Output.erase(Output.begin(), end);
   return bytes;

@@ -2,7 +2,8 @@
 // A simulated serial IR tower with an RCX in front of it, speaking the same bytes as the real
 // pair: every host byte is echoed, every valid request is answered by the complement rule, an
 // identical repeat (same toggle bit) is answered again without being carried out twice. Bytes
-// in, bytes out, in simulated time: no port and no thread here (pty_brick.h serves it on a
+// in, bytes out, in simulated time: the brick's clock, and the wire's, which runs at 2400 baud
+// whatever the brick does. No port and no thread here (pty_brick.h serves it on a
 // pseudo-terminal). Fault switches make the tower and the brick misbehave for tests.
 
 #include <chrono>
@@ -38,17 +39,21 @@ class TSimBrick {
   void Receive(const TBytes& bytes) { Receive(bytes.data(), bytes.size()); }
   // Bytes for the host whose time has come, in order.
   TBytes TakeOutput();
-  // When the next byte for the host is due; empty when none is waiting.
+  // When the next byte for the host is due on the wire's time; empty when none is waiting.
   std::optional<TSimTime> NextOutputAt() const;
   bool OutputWaiting() const { return !Output.empty(); }
 
-  // Simulated time: the brick's tasks run, timers and the clock move.
-  void Advance(TSimTime delta) { Rcx.Advance(delta); }
-  void AdvanceTo(TSimTime at) { if (at > Rcx.Now()) Rcx.Advance(at - Rcx.Now()); }
+  // Simulated time: the brick's tasks run, timers and the clock move, and the wire's time with it.
+  void Advance(TSimTime delta) { AdvanceTo(Rcx.Now() + delta, Line + delta); }
+  void AdvanceTo(TSimTime at) { AdvanceTo(at, at); }
+  // The brick's clock and the wire's apart: the wire runs at 2400 baud on the wall's time whatever
+  // the brick's speed, and on while the brick's clock is held.
+  void AdvanceTo(TSimTime brickAt, TSimTime lineAt);
   TSimTime Now() const { return Rcx.Now(); }
+  TSimTime LineNow() const { return Line; }
 
-  // The host has gone: a request it left half sent and the bytes it did not read go with it, and
-  // the next host's first request is never taken for a repeat.
+  // The host has gone: a request it left half sent and the bytes it did not read go with it. The
+  // brick cannot see a port close, so it still knows the last opcode it took.
   void HostLeft();
 
   // Host bytes in, then time enough for the whole answer: everything the host would read back.
@@ -59,6 +64,7 @@ class TSimBrick {
   bool Pacing = false;    // put 4.58 ms per byte on the wire, both ways
   bool Echoes = true;     // the serial tower hears itself; the USB tower does not
   TSimTime ReplyGap{0};   // the brick's processing time before a reply
+  bool Asleep = false;    // the brick's clock is held: it hears nothing, while the tower still echoes
 
   // Counters for tests and the benchmark.
   std::vector<TBytes> Requests;  // every valid request body heard, repeats included
@@ -72,6 +78,7 @@ class TSimBrick {
 
  private:
   bool TowerAlive();
+  bool BrickHears() const { return !Asleep && Rcx.PoweredOn; }
   void HandleRequest(const TBytes& body, TSimTime at);
   void SendFrame(const TBytes& body, TSimTime at);
   void Schedule(TSimTime at, uint8_t byte) { Output.emplace(at, byte); }
@@ -83,4 +90,5 @@ class TSimBrick {
   TSimTime InputFree{0};                    // pacing: when the host's next byte can start
   TSimTime OutputFree{0};                   // pacing: when the tower's next byte can start
   TSimTime BrickSendsUntil{0};              // end of the last frame the brick put on the air
+  TSimTime Line{0};                         // the wire's time
 };

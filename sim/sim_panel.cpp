@@ -43,6 +43,7 @@ std::string TSimRcx::DisplayText() const {
 void TSimRcx::PressOnOff() {
   if (PoweredOn) {
     StopAllTasks();
+    SilenceSounds();
     SetOutputs(0x07, 0, kOn | kOff);  // switched off, the outputs carry no current
   }
   PoweredOn = !PoweredOn;

@@ -141,10 +141,10 @@ std::optional<TBytes> TSimRcx::DoOutputs(const TBytes& body) {
       break;
     }
     case 0x51:
-      if (body[1] <= 5) Sounds.push_back({Clock, body[1], 0, 0});
+      if (body[1] <= 5) QueueSound(body[1], 0, 0);
       break;
     case 0x23:
-      Sounds.push_back({Clock, -1, U16(body, 1), body[3]});
+      QueueSound(-1, U16(body, 1), body[3]);
       break;
     default:  // 33 select display
       if (body[1] == kVar || body[1] == kCon) {
@@ -213,10 +213,10 @@ void TSimRcx::TurnSensor(int sensor, int steps) {
   Keep(Sensors[sensor], reading);
 }
 
+// A raw script is sampled in the background, as the brick reads its inputs; a read sees the last sample.
 void TSimRcx::ReadSensor(int sensor) {
   TSimSensor& s = Sensors[sensor];
   if (s.Script) s.Value = s.Script(Clock);
-  else if (s.RawScript) SetSensorRaw(sensor, s.RawScript(Clock));
 }
 
 std::optional<TBytes> TSimRcx::DoSensors(const TBytes& body) {

@@ -34,11 +34,15 @@ struct TSimOutputEvent {
 };
 
 struct TSimSound {
-  TSimTime At;
+  TSimTime At;         // when it starts playing: the brick plays its queue one after another
   int System;          // system sound 0..5, or -1 for a tone
   uint16_t Frequency;  // tone only, Hz
   uint8_t Duration;    // tone only, 10 ms units
+  bool Heard = true;   // false: the queue was full and dropped it
 };
+
+// How long a sound plays.
+TSimTime SoundLength(const TSimSound& sound);
 
 struct TSimDatalogEntry {
   uint8_t Type;
@@ -51,6 +55,8 @@ class TSimRcx {
   static constexpr int kSlots = 5, kTasks = 10, kSubs = 8, kLoopCounters = 4;
   static constexpr size_t kDefaultMemory = 6144;  // user memory shared by code and datalog
   static constexpr TSimTime kInstructionTime = std::chrono::milliseconds(1);
+  static constexpr TSimTime kSampleTime = std::chrono::milliseconds(3);  // the inputs are read this often
+  static constexpr int kSoundQueue = 8;  // sounds waiting or playing
 
   // Status bytes of the download replies.
   static constexpr uint8_t kOk = 0, kNoMemory = 1, kBadIndex = 2, kBlockChecksum = 3, kNoDownload = 6;
@@ -70,6 +76,8 @@ class TSimRcx {
   // follow the sensor's type and mode (sim_sensors.h).
   void SetSensorRaw(int sensor, uint16_t raw);
   void TurnSensor(int sensor, int steps);
+  // A raw value set from outside (a control, a script): a moving input stops there.
+  void HoldSensorRaw(int sensor, uint16_t raw);
 
   // The brick's own buttons and display (sim_panel.cpp).
   void PressOnOff();
@@ -98,9 +106,12 @@ class TSimRcx {
   size_t MemoryLimit = kDefaultMemory;
   bool RefuseDownloads = false;               // every start download gets "not enough memory"
 
+  // Whether the sound queue holds as many sounds as it can, waiting or playing.
+  bool SoundQueueFull() const;
+
   // What happened, for tests: output changes, sounds, messages a program sent.
   std::vector<TSimOutputEvent> OutputLog;
-  std::vector<TSimSound> Sounds;
+  std::vector<TSimSound> Sounds;              // every sound asked for, in order, those dropped marked
   std::vector<uint8_t> SentMessages;
   std::function<void(uint8_t)> OnSendMessage;  // a program broadcast a message frame
   std::function<void(const TSimOutputEvent&)> OnOutputChange;  // an output changed state
@@ -177,7 +188,13 @@ class TSimRcx {
   void SetOutputs(uint8_t mask, uint8_t set, uint8_t clear, bool flipDirection = false);
   void StopTask(int task);
   void ClearSensor(int sensor);
-  void ReadSensor(int sensor);          // a raw script's value now, through the rules
+  void ReadSensor(int sensor);          // a value script's value now
+
+  // What the brick does by itself (sim_background.cpp): the inputs sampled, the sounds queued.
+  bool InputsMove() const;
+  void SampleInputs();
+  void QueueSound(int system, uint16_t frequency, uint8_t duration);
+  void SilenceSounds();  // switched off: the sounds still waiting are never heard
 
   // The task machine (sim_vm.cpp).
   void Tick();
@@ -189,6 +206,8 @@ class TSimRcx {
 
   TSimTime Clock{0};
   TSimTime NextTick{0};
+  TSimTime NextSample{0};
+  TSimTime SoundsEnd{0};                // when the last queued sound has played
   std::array<TSlot, kSlots> Slots;
   std::array<TRun, kTasks> Runs;
   std::array<TSimTime, kTimers> TimerStart{};

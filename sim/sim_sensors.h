@@ -28,9 +28,12 @@ constexpr uint16_t kBoolOffAbove = 562;   // a raw value over this is false; bet
 constexpr uint16_t kTouchPressedRaw = 50;     // what a pressed touch sensor measures
 constexpr uint16_t kTouchReleasedRaw = 1023;  // and a released one
 
-// The percentage of a raw value (light and others), 0..100.
+constexpr int16_t kOutOfRange = 32767;       // a temperature outside the sensor's range
+constexpr int kMinCelsius = -19, kMaxCelsius = 69;  // the whole degrees within it
+
+// The percentage of a raw value (light and others), 0..101 as the brick's own arithmetic gives it.
 int16_t Percent(uint16_t raw);
-// Tenths of a degree Celsius and Fahrenheit of a temperature sensor's raw value.
+// Tenths of a degree Celsius and Fahrenheit of a temperature sensor's raw value, or kOutOfRange.
 int16_t TenthsCelsius(uint16_t raw);
 int16_t TenthsFahrenheit(uint16_t raw);
 // The raw values a light level in percent and a temperature in degrees Celsius give.

@@ -58,6 +58,12 @@ bool TakeSpeed(const char* text, double& speed) {
   return end && *end == 0 && speed >= 1.0;
 }
 
+bool TakeInput(const char* text, std::vector<TScriptInput>& inputs) {
+  const std::optional<TScriptInput> input = ParseInputSetting(text);
+  if (input) inputs.push_back(*input);
+  return input.has_value();
+}
+
 }  // namespace
 
 bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& bad) {
@@ -65,6 +71,7 @@ bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& b
     const std::string arg = argv[i];
     if (arg == "--link" && i + 1 < argc) options.Link = argv[++i];
     else if (arg == "--speed" && i + 1 < argc && TakeSpeed(argv[i + 1], options.Speed)) ++i;
+    else if (arg == "--input" && i + 1 < argc && TakeInput(argv[i + 1], options.Inputs)) ++i;
     else if (arg == "--pacing") options.Pacing = true;
     else if (arg == "--no-firmware") options.NoFirmware = true;
     else if (arg == "--verbose") options.Verbose = true;
@@ -84,19 +91,24 @@ bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& b
 std::string SimUsage(const std::string& name) {
   return "usage: " + name +
          " [--usb] [--link PATH] [--pacing] [--speed N] [--no-firmware] [--verbose] [--outputs]"
-         " [--moving-sensors] [--help] [--version]";
+         " [--moving-sensors] [--input N=RAW]... [--help] [--version]";
 }
 
 std::string SimOptionsHelp() {
   return "  --link PATH       a symbolic link PATH to the device, a fixed name to point the programs at\n"
          "  --usb             a USB tower instead (no echo, packets), on a socket whose path it prints\n"
-         "  --pacing          every byte takes its time at 2400 baud\n"
+         "  --pacing          every byte takes its time at 2400 baud on the wall clock, at any speed\n"
          "  --speed N         the brick's time runs N times as fast (N at least 1)\n"
          "  --no-firmware     a brick whose batteries were out: only its ROM answers\n"
          "  --verbose         every request and reply in hex on standard error\n"
-         "  --outputs         every change of an output on standard error\n"
+         "  --outputs         every change of an output on standard output\n"
          "  --moving-sensors  the raw values of inputs 1 and 2 move on their own\n"
+         "  --input N=RAW     input N (1 to 3) reads RAW (0 to 1023) at the start; repeatable\n"
          "  --help, --version this text, the version\n";
+}
+
+std::string StandardInputHelp() {
+  return "A line \"input N RAW\" on standard input sets input N's raw reading while it serves.\n";
 }
 
 std::string OutputChangeLine(const TSimOutputEvent& change) {
@@ -121,6 +133,7 @@ bool TSimServer::Start(const TSimOptions& options) {
     if (options.Verbose) LogExchanges(b);
     if (options.Outputs) LogOutputs(b);
     if (options.Moving) MoveSensors(b.Rcx, b.Now());
+    for (const TScriptInput& input : options.Inputs) b.Rcx.HoldSensorRaw(input.Input, input.Raw);
   });
   Served().SetSpeed(options.Speed);
   if (Usb ? !StartUsb(options.Pacing) : !PtyBrick.Start(options.Pacing))

@@ -4,8 +4,10 @@
 // and the logs on the standard streams. No Qt here.
 
 #include <string>
+#include <vector>
 
 #include "sim/pty_brick.h"
+#include "sim/script_inputs.h"
 #include "sim/usb_brick.h"
 
 struct TSimOptions {
@@ -19,6 +21,7 @@ struct TSimOptions {
   bool Help = false;        // --help: the usage, and nothing served
   bool Version = false;     // --version
   double Speed = 1.0;       // --speed N: the brick's time N times as fast as the wall clock
+  std::vector<TScriptInput> Inputs;  // --input N=RAW: raw readings at the start
 };
 
 // The options of both programs; false, with the offending argument in `bad`, for one not known.
@@ -27,6 +30,8 @@ bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& b
 std::string SimUsage(const std::string& name);
 // One line per option, for --help.
 std::string SimOptionsHelp();
+// What standard input takes, for --help.
+std::string StandardInputHelp();
 // The line of output for an output's change: "output A on forward 7 at 1.234".
 std::string OutputChangeLine(const TSimOutputEvent& change);
 
@@ -41,8 +46,10 @@ class TSimServer {
   bool Start(const TSimOptions& options);
   // Stops serving and removes the link and the socket's folder.
   void Stop();
-  // The device a host opens (through the link when there is one).
+  // The device a host opens.
   const std::string& Device() const { return DevicePath; }
+  // The path the user gave for it (the link), or the device when there is none: the brick's name.
+  const std::string& Name() const { return Link.empty() ? DevicePath : Link; }
   TBrickThread& Served() { return Usb ? static_cast<TBrickThread&>(UsbBrick) : PtyBrick; }
 
  private:

@@ -57,13 +57,24 @@ void TSimRcx::StopAllTasks() {
   for (TRun& run : Runs) run.Running = false;
 }
 
+// Instructions and input samples in time order; the inputs are sampled while nobody runs or reads.
 void TSimRcx::Advance(TSimTime delta) {
   const TSimTime target = Clock + delta;
   if (NextTick < Clock) NextTick = Clock;
-  while (NextTick <= target && AnyTaskRunning()) {
-    Clock = NextTick;
-    Tick();
-    NextTick += kInstructionTime;
+  if (NextSample < Clock) NextSample = Clock;
+  for (;;) {
+    const bool ticking = NextTick <= target && AnyTaskRunning();
+    const bool sampling = NextSample <= target && InputsMove();
+    if (!ticking && !sampling) break;
+    if (sampling && (!ticking || NextSample <= NextTick)) {
+      Clock = NextSample;
+      SampleInputs();
+      NextSample += kSampleTime;
+    } else {
+      Clock = NextTick;
+      Tick();
+      NextTick += kInstructionTime;
+    }
   }
   Clock = target;
 }

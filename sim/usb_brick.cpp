@@ -122,7 +122,7 @@ bool TUsbBrick::ReadHost() {
   if (got < 0) return errno == EAGAIN || errno == EINTR;
   if (got == 0) return false;
   std::lock_guard<std::mutex> lock(Mutex);
-  Brick.AdvanceTo(Elapsed());
+  CatchUp();
   Brick.Receive(chunk, static_cast<size_t>(got));
   // A tower that died with these bytes is gone from the bus.
   if (Brick.Faults.GoneAfterBytes && *Brick.Faults.GoneAfterBytes == 0) Unplugged = true;
@@ -134,7 +134,7 @@ void TUsbBrick::Gather() {
   TBytes out;
   {
     std::lock_guard<std::mutex> lock(Mutex);
-    Brick.AdvanceTo(Elapsed());
+    CatchUp();
     out = Brick.TakeOutput();
   }
   if (out.empty()) return;

@@ -1,14 +1,20 @@
 // kelvaro-brick's window over a simulated brick on a pseudo-terminal, a program sent to it by the
-// real kelvaro-cli: the touch sensor pressed through the window's own control, and the brick's
-// buttons clicked on its picture.
+// real kelvaro-cli: the touch sensor pressed through the window's own control, the brick's
+// buttons clicked on its picture, the controls, the sounds in turn and the picture's repaints.
+#include <QDial>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 
 #include "brick/brick_picture.h"
 #include "brick/brick_window.h"
 #include "brick/sensor_control.h"
 #include "sim/pty_brick.h"
+#include "sim/script_inputs.h"
+#include "sim/sim_server.h"
+#include "sim/sim_sensors.h"
 #include "tests/support/program_process.h"
 
 namespace {
@@ -43,6 +49,17 @@ class TstBrickWindow : public QObject {
   }
   void Click(TBrickButton button) {
     QTest::mouseClick(Window->Picture, Qt::LeftButton, {}, Window->Picture->ButtonRect(button).center());
+  }
+  void Ask(const TBytes& request) {
+    Brick->WithBrickNow([&request](TSimBrick& b) { b.Rcx.Execute(request); });
+  }
+  int16_t Reading(int source, int input) {
+    return Brick->WithBrickNow([source, input](TSimBrick& b) { return b.Rcx.Value(source, input); });
+  }
+  // The brick served again on its terminal, with every byte held for its time on the wire.
+  void RestartPaced() {
+    Brick->Stop();
+    QVERIFY2(Brick->Start(true), Brick->ErrorText().c_str());
   }
 
  private slots:
@@ -86,6 +103,137 @@ class TstBrickWindow : public QObject {
     QCOMPARE(OnRcx([](TSimRcx& rcx) { return rcx.Program; }), 1);
     Click(TBrickButton::Run);
     QVERIFY(!Running());
+  }
+
+  // A paused or switched-off brick is silent, as a brick out of reach is, while the tower in front
+  // of it still hears itself: the host says the RCX did not answer, never that the tower is missing.
+  void aSilentBrickIsNotAMissingTower_data() {
+    QTest::addColumn<bool>("pause");
+    QTest::newRow("Pause") << true;
+    QTest::newRow("On-Off") << false;
+  }
+  void aSilentBrickIsNotAMissingTower() {
+    QFETCH(bool, pause);
+    RestartPaced();
+    if (pause) Window->HoldButton->click();
+    else Click(TBrickButton::OnOff);
+    const QString tower = QString::fromStdString(Brick->SlavePath());
+    const TRun alive = RunCli(Folder, {"--tower", tower, "alive"});
+    QVERIFY(alive.Exit != 0);
+    QVERIFY2(alive.Err.contains("did not answer"), qPrintable(alive.Err));
+    QVERIFY2(!alive.Err.contains("echo", Qt::CaseInsensitive), qPrintable(alive.Err));
+    QVERIFY(Brick->WithBrick([](TSimBrick& b) { return b.BytesIn; }) > 0);
+    if (pause) Window->HoldButton->click();
+    else Click(TBrickButton::OnOff);
+    const TRun again = RunCli(Folder, {"--tower", tower, "alive"});
+    QVERIFY2(again.Exit == 0, qPrintable(again.Err));
+  }
+
+  // Three tones in a row are played one after another, each shown and played when its turn comes.
+  void threeTonesAreHeardInOrder() {
+    QSignalSpy heard(Window.get(), &TBrickWindow::SoundPlayed);
+    const QString file = WriteFile(Folder, "tones.klx", "PlayTone(440,50)\nPlayTone(660,30)\nPlayTone(880,20)\n");
+    const TRun send = RunCli(Folder, {"--tower", QString::fromStdString(Brick->SlavePath()), "send", file});
+    QVERIFY2(send.Exit == 0, qPrintable(send.Err));
+    QTRY_COMPARE_WITH_TIMEOUT(heard.count(), 3, 5000);
+    QCOMPARE(heard[0][0].toString(), QString("Tone: 440 Hz for 0.50 s"));
+    QCOMPARE(heard[1][0].toString(), QString("Tone: 660 Hz for 0.30 s"));
+    QCOMPARE(heard[2][0].toString(), QString("Tone: 880 Hz for 0.20 s"));
+    const auto sounds = OnRcx([](TSimRcx& rcx) { return rcx.Sounds; });
+    QCOMPARE(sounds.size(), size_t(3));
+    QCOMPARE(sounds[1].At - sounds[0].At, TSimTime(std::chrono::milliseconds(500)));
+    QCOMPARE(sounds[2].At - sounds[1].At, TSimTime(std::chrono::milliseconds(300)));
+    QCOMPARE(Window->SoundLabel->text(), QString("Tone: 880 Hz for 0.20 s"));
+  }
+
+  // Sixteen notches a turn, and a step across the wrap is one step either way.
+  void theRotationDialCountsSixteenATurn() {
+    Ask({0x32, 0, 4});
+    QDial* dial = Window->Inputs[0]->RotationDial;
+    QTRY_VERIFY_WITH_TIMEOUT(dial->isVisible(), 3000);
+    dial->setFocus();
+    for (int step = 0; step < 17; ++step) QTest::keyClick(dial, Qt::Key_Up);
+    QCOMPARE(Reading(9, 0), int16_t(17));
+    for (int step = 0; step < 3; ++step) QTest::keyClick(dial, Qt::Key_Down);
+    QCOMPARE(Reading(9, 0), int16_t(14));
+    QTest::keyClick(dial, Qt::Key_Down);
+    QTest::keyClick(dial, Qt::Key_Down);
+    QCOMPARE(Reading(9, 0), int16_t(12));
+    QTest::keyClick(dial, Qt::Key_PageUp);  // a quarter turn
+    QCOMPARE(Reading(9, 0), int16_t(16));
+  }
+
+  // The touch button is down exactly while the brick reads the touch sensor pressed, whatever set
+  // the raw value: the raw slider before the program made it a touch sensor, or a line of input.
+  void theTouchButtonAgreesWithTheReading() {
+    Window->Inputs[0]->RawSlider->setValue(50);
+    QTRY_COMPARE_WITH_TIMEOUT(Reading(12, 0), int16_t(50), 3000);
+    Ask({0x32, 0, 1});
+    QPushButton* touch = Window->Inputs[0]->TouchButton;
+    QTRY_VERIFY_WITH_TIMEOUT(touch->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(touch->isDown(), 3000);
+    QCOMPARE(Reading(9, 0), int16_t(1));
+    QCOMPARE(ApplyInputLine(*Brick, "input 1 1023"), std::string());
+    QTRY_VERIFY_WITH_TIMEOUT(!touch->isDown(), 3000);
+    QCOMPARE(Reading(9, 0), int16_t(0));
+    QTest::mousePress(touch, Qt::LeftButton);
+    QCOMPARE(Reading(9, 0), int16_t(1));
+    QTest::mouseRelease(touch, Qt::LeftButton);
+    QCOMPARE(Reading(9, 0), int16_t(0));
+  }
+
+  // A line of standard input moves the input, and the window's control follows it.
+  void theControlsFollowAnInputLine() {
+    Ask({0x32, 1, 3});
+    QTRY_VERIFY_WITH_TIMEOUT(Window->Inputs[1]->LightSlider->isVisible(), 3000);
+    QCOMPARE(ApplyInputLine(*Brick, "input 2 700"), std::string());
+    QTRY_COMPARE_WITH_TIMEOUT(Window->Inputs[1]->LightSlider->value(), int(SensorRules::Percent(700)), 3000);
+    QCOMPARE(Reading(12, 1), int16_t(700));  // showing it sent nothing back
+    QVERIFY(!ApplyInputLine(*Brick, "input 4 700").empty());
+    QVERIFY(!ApplyInputLine(*Brick, "input 2 1024").empty());
+    QCOMPARE(Reading(12, 1), int16_t(700));
+  }
+
+  // The View button's choice is marked on the picture: input 1 after one press, output A after four,
+  // nothing again once the display is back on the watch.
+  void theViewButtonMarksWhatTheDisplayShows() {
+    QVERIFY(Window->Picture->MarkRect().isNull());
+    Click(TBrickButton::View);
+    const QRect input = Window->Picture->MarkRect();
+    QVERIFY(input.isValid());
+    QVERIFY(input.bottom() < Window->Picture->ButtonRect(TBrickButton::View).top());
+    QTRY_COMPARE_WITH_TIMEOUT(Window->Picture->grab().toImage().pixelColor(input.topLeft() + QPoint(1, 1)),
+                              QColor(220, 20, 60), 3000);
+    for (int press = 0; press < 3; ++press) Click(TBrickButton::View);
+    const QRect output = Window->Picture->MarkRect();
+    QVERIFY(output.top() > Window->Picture->ButtonRect(TBrickButton::Run).bottom());
+    QCOMPARE(output.center().x(), input.center().x());
+    for (int press = 0; press < 3; ++press) Click(TBrickButton::View);
+    QVERIFY(Window->Picture->MarkRect().isNull());
+  }
+
+  // A brick with nothing going on is not drawn again; a change it shows is.
+  void anIdleBrickIsNotRepainted() {
+    int settled = -1;
+    for (int look = 0; look < 20 && settled != Window->Picture->FramesPainted; ++look) {
+      settled = Window->Picture->FramesPainted;  // the first paints after the window was shown
+      QTest::qWait(300);
+    }
+    QTest::qWait(600);
+    QCOMPARE(Window->Picture->FramesPainted, settled);
+    Ask({0x21, 0x81});  // output A on: its wheel turns
+    QTRY_VERIFY_WITH_TIMEOUT(Window->Picture->FramesPainted > settled + 2, 3000);
+  }
+
+  // The title names the path the user gave the brick, not the terminal behind it.
+  void theTitleNamesTheLinkGiven() {
+    TSimServer server("kelvaro-brick");
+    TSimOptions options;
+    options.Link = Folder.filePath("my-tower").toStdString();
+    QVERIFY(server.Start(options));
+    TBrickWindow window(server.Served(), QString::fromStdString(server.Name()));
+    QVERIFY(window.windowTitle().endsWith(Folder.filePath("my-tower")));
+    QVERIFY(!window.windowTitle().contains("/dev/pts"));
   }
 };
 

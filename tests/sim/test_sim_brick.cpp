@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "compiler/rcx_compiler.h"
@@ -164,6 +165,21 @@ TEST(SimBrick, RepeatIsAnsweredAgainWithoutSecondEffect) {
   EXPECT_EQ(ReplyHex(Ask(brick, {0x12, 0x00, 0x04})), "ED 07 00");
   brick.Rcx.Variables[4] = 8;
   EXPECT_EQ(ReplyHex(Ask(brick, {0x12, 0x00, 0x04})), "ED 07 00");  // the reply as first sent
+}
+
+// A brick cannot see a port close: the next host's first request, if it repeats the last one
+// taken, is answered again and not carried out a second time.
+TEST(SimBrick, AClosedPortDoesNotClearTheLastOpcode) {
+  TSimBrick brick;
+  const TBytes add = {0x24, 0x00, 0x02, 0x05, 0x00};
+  EXPECT_EQ(ReplyHex(Ask(brick, add)), "DB");
+  brick.Receive(TBytes{0x55, 0xFF});  // a request left half sent
+  brick.HostLeft();
+  EXPECT_EQ(ReplyHex(Ask(brick, add)), "DB");
+  EXPECT_EQ(brick.Rcx.Variables[0], 5);
+  EXPECT_EQ(brick.Repeats, 1);
+  EXPECT_EQ(ReplyHex(Ask(brick, {0x2C, 0x00, 0x02, 0x05, 0x00})), "D3");
+  EXPECT_EQ(brick.Rcx.Variables[0], 10);
 }
 
 TEST(SimBrick, MessagesAreNeverRepeats) {
@@ -341,6 +357,37 @@ TEST(SimBrickTasks, WhileWaitsForAChangingSensor) {
   EXPECT_GE(brick.Rcx.Sounds[0].At - from, 500ms);
 }
 
+// Sounds queue and play one after another; a full queue drops a sound, whether a request or a
+// task plays it, and the task goes on without waiting.
+int SoundsHeard(const TSimRcx& rcx) {
+  const auto heard = [](const TSimSound& s) { return s.Heard; };
+  return static_cast<int>(std::count_if(rcx.Sounds.begin(), rcx.Sounds.end(), heard));
+}
+
+TEST(SimBrickTasks, SoundsQueueAndPlayInTurn) {
+  TSimBrick brick;
+  Ask(brick, {0x23, 0xB8, 0x01, 250});  // 440 Hz for 2.5 s
+  Ask(brick, {0x2B, 0x94, 0x02, 30});
+  Ask(brick, {0x51, 0x01});             // beep, 0.1 s
+  ASSERT_EQ(brick.Rcx.Sounds.size(), 3u);
+  EXPECT_EQ(brick.Rcx.Sounds[1].At - brick.Rcx.Sounds[0].At, 2500ms);
+  EXPECT_EQ(brick.Rcx.Sounds[2].At - brick.Rcx.Sounds[1].At, 300ms);
+  for (int i = 0; i < 10; ++i) Ask(brick, {uint8_t(i % 2 ? 0x51 : 0x59), 0x01});
+  EXPECT_EQ(brick.Rcx.Sounds.size(), 13u);
+  EXPECT_EQ(SoundsHeard(brick.Rcx), TSimRcx::kSoundQueue);
+  EXPECT_FALSE(brick.Rcx.Sounds.back().Heard);
+  brick.Advance(4s);
+  const TBytes beeps = {0x51, 0x01, 0x51, 0x01, 0x51, 0x01, 0x51, 0x01, 0x51, 0x01,
+                        0x51, 0x01, 0x51, 0x01, 0x51, 0x01, 0x51, 0x01, 0x51, 0x01};
+  Download(brick, false, 1, beeps);
+  Ask(brick, {0x71, 0x01});
+  EXPECT_FALSE(brick.Rcx.AnyTaskRunning());
+  EXPECT_EQ(brick.Rcx.Sounds.size(), 23u);
+  EXPECT_EQ(SoundsHeard(brick.Rcx), 2 * TSimRcx::kSoundQueue);
+  brick.Rcx.PressOnOff();  // switched off: what still waits is never heard
+  EXPECT_EQ(SoundsHeard(brick.Rcx), TSimRcx::kSoundQueue + 1);
+}
+
 TEST(SimBrickTasks, GosubAndStops) {
   TSimBrick brick;
   Download(brick, true, 0, {0x51, 0x03});
@@ -449,6 +496,28 @@ TEST(SimBrickPacing, BytesTakeTheirWireTime) {
   EXPECT_EQ(brick.TakeOutput().size(), 1u);
   EXPECT_FALSE(brick.OutputWaiting());
   EXPECT_EQ(brick.WireTime(), TSimBrick::kByteTime * 14);
+}
+
+// The wire keeps its own time: at ten times the brick's speed a byte still takes its 4.58 ms of
+// the wire's, and while the brick's clock is held and it hears nothing, the echo still comes.
+TEST(SimBrickPacing, TheWireRunsOnItsOwnTime) {
+  TSimBrick brick;
+  brick.Pacing = true;
+  brick.Receive(EncodePacket({0x10}));
+  brick.AdvanceTo(TSimBrick::kByteTime * 130, TSimBrick::kByteTime * 13);
+  EXPECT_EQ(brick.TakeOutput().size(), 13u);
+  brick.Asleep = true;
+  const TSimTime held = brick.Now();
+  brick.AdvanceTo(held, TSimBrick::kByteTime * 14);
+  EXPECT_EQ(brick.TakeOutput().size(), 1u);
+  brick.Receive(EncodePacket({0x18}));
+  brick.AdvanceTo(held, TSimBrick::kByteTime * 40);
+  EXPECT_EQ(brick.TakeOutput(), EncodePacket({0x18}));  // the echo, and no reply
+  EXPECT_EQ(brick.Requests.size(), 1u);
+  brick.Asleep = false;
+  brick.Receive(EncodePacket({0x18}));
+  brick.AdvanceTo(held, TSimBrick::kByteTime * 60);
+  EXPECT_EQ(brick.TakeOutput(), Join({EncodePacket({0x18}), EncodePacket({0xE7})}));
 }
 
 // The IR link carries one side at a time: a host byte that starts while the brick's reply is

@@ -42,6 +42,8 @@ class TstPtyBrick : public QObject {
   void downloadedTaskRuns();
   void silentWithoutTower();
   void pacingHoldsBytesForTheirWireTime();
+  void pacingKeepsTheWireAt2400BaudAtAnySpeed();
+  void aClosedPortKeepsTheLastOpcode();
   void stopsCleanly();
 
  private:
@@ -130,6 +132,43 @@ void TstPtyBrick::pacingHoldsBytesForTheirWireTime() {
   QCOMPARE(Ask({0x10}, 14, 2000).size(), 14);
   QVERIFY2(clock.elapsed() >= 60, "14 bytes at 2400 baud take 64 ms");
   QCOMPARE(Brick->WithBrick([](TSimBrick& b) { return b.WireTime(); }), TSimBrick::kByteTime * 14);
+}
+
+// A poll at ten times the brick's speed: 11 bytes out and echoed, 11 back, each 4.58 ms of the
+// wall's time; the brick's own clock meanwhile runs ten times as far.
+void TstPtyBrick::pacingKeepsTheWireAt2400BaudAtAnySpeed() {
+  QVERIFY(Brick->Start(true));
+  Brick->SetSpeed(10);
+  QVERIFY(Open(*Brick));
+  Brick->WithBrick([](TSimBrick& b) { b.Rcx.Variables[3] = 1234; });
+  const TSimTime before = Brick->WithBrickNow([](TSimBrick& b) { return b.Now(); });
+  QElapsedTimer clock;
+  clock.start();
+  const QByteArray heard = Ask({0x12, 0x00, 0x03}, 22, 2000);
+  const qint64 took = clock.elapsed();
+  QVERIFY(heard.endsWith(Packet({0xED, 0xD2, 0x04})));
+  QVERIFY2(took >= 95, qPrintable(QString("22 bytes at 2400 baud take 101 ms, not %1 ms").arg(took)));
+  const TSimTime after = Brick->WithBrickNow([](TSimBrick& b) { return b.Now(); });
+  QVERIFY(after - before >= std::chrono::milliseconds(950));
+}
+
+// The brick cannot see the port close: the next host's identical request is answered again and
+// not carried out twice.
+void TstPtyBrick::aClosedPortKeepsTheLastOpcode() {
+  QVERIFY(Brick->Start());
+  QVERIFY(Open(*Brick));
+  const TBytes add = {0x24, 0x00, 0x02, 0x05, 0x00};
+  QVERIFY(Ask(add, 9 + 15).endsWith(Packet({0xDB})));
+  QCOMPARE(Brick->WithBrick([](TSimBrick& b) { return b.Rcx.Variables[0]; }), int16_t(5));
+  // The host closes the port, the next one opens it once the brick has mended the line behind it.
+  const auto reopen = [this] {
+    Port = std::make_unique<QSerialPort>();
+    return Open(*Brick);
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(reopen(), 2000);
+  QVERIFY(Ask(add, 9 + 15).endsWith(Packet({0xDB})));
+  QCOMPARE(Brick->WithBrick([](TSimBrick& b) { return b.Repeats; }), 1);
+  QCOMPARE(Brick->WithBrick([](TSimBrick& b) { return b.Rcx.Variables[0]; }), int16_t(5));
 }
 
 void TstPtyBrick::stopsCleanly() {

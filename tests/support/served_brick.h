@@ -32,6 +32,11 @@ class TServedBrick {
     }
     return Stopped;
   }
+  // Text for its standard input ("input 1 300\n").
+  void Say(const QByteArray& text) {
+    Process.write(text);
+    Process.waitForBytesWritten(5000);
+  }
   // Every exchange heard so far (with --verbose), one "REQUEST -> REPLY" a line.
   QString Heard() {
     Exchanges += QString::fromLatin1(Process.readAllStandardError());
