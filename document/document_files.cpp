@@ -1,6 +1,7 @@
 #include "document/document_files.h"
 
 #include "document/cp1252.h"
+#include "document/recovery.h"
 #include "language/command_table.h"
 
 namespace {
@@ -32,7 +33,8 @@ bool CompanionIsProgramFile(const QString& programFileName, char16_t letter) {
 }
 
 QStringList LinesOfFileBytes(const QByteArray& bytes) {
-  const QString text = FromWindows1252(bytes);
+  const QString text = IsMarkedUtf8(bytes) ? QString::fromUtf8(bytes.mid(qsizetype(sizeof Utf8Marker) - 1))
+                                           : FromWindows1252(bytes);
   QStringList lines;
   qsizetype start = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {

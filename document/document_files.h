@@ -22,7 +22,8 @@ QString CompanionFileName(const QString& programFileName, char16_t letter);
 bool CompanionIsProgramFile(const QString& programFileName, char16_t letter);
 
 // The lines of a file's bytes: CR LF, a lone CR and a lone LF each end a line, and a break at the
-// very end starts no further line. Bytes are Windows-1252.
+// very end starts no further line. Bytes are Windows-1252, or UTF-8 after the marker of a
+// recovery kept in UTF-8.
 QStringList LinesOfFileBytes(const QByteArray& bytes);
 
 // The bytes a file holds for an editor's text: each "\n" becomes CR LF, nothing else changes.

@@ -27,6 +27,7 @@ struct TLeftoverFile {
   QString Of;         // the file it was to replace
   QDateTime Written;  // when it was last written
   qint64 Size = 0;
+  bool OfUserStrings = false;  // the file it was to replace is a user-string file
 };
 QList<TLeftoverFile> LeftoverFiles(const QString& path);
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "document/document_files.h"
+#include "document/recovery.h"
 #include "document/whole_files.h"
 
 using TKind = TDocumentStep::TKind;
@@ -139,7 +140,11 @@ TDocumentSteps TProgramDocument::Open(const QString& path, TOpenWrites writes) {
   if (!IsTitled()) return Steps;
   Stamp();
   Leftovers = LeftoverFiles(ProgramPath);
-  if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter)) Leftovers += LeftoverFiles(UserStringsPath);
+  if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter) && FinalTarget(UserStringsPath) != FinalTarget(ProgramPath))
+    for (TLeftoverFile leftover : LeftoverFiles(UserStringsPath)) {
+      leftover.OfUserStrings = true;
+      Leftovers << leftover;
+    }
   return Steps;
 }
 
@@ -232,6 +237,11 @@ QString TProgramDocument::RewriteProgramFile(const QString& source) {
   if (!Converting) return {};
   QByteArray bytes;
   if (ReadWholeFile(ProgramPath, bytes).isEmpty() && bytes == FileBytesOfText(source)) return {};
+  // A recovery kept in UTF-8 stays as it is until its text can be saved as a program file.
+  if (IsMarkedUtf8(bytes)) {
+    Show(TKind::Notice, Utf8RecoveryNote(ProgramPath));
+    return {};
+  }
   return WriteTextFile(ProgramPath, source);
 }
 
@@ -304,61 +314,4 @@ QString TProgramDocument::ChangedOnDiskQuestion() const {
                  "window.\n\nOverwrite it with the text here, reload it (the changes here are lost), or save the "
                  "text here under another name?")
       .arg(changed.join(" and "), changed.size() == 1 ? "has" : "have");
-}
-
-QString TProgramDocument::LeftoverQuestion(const TLeftoverFile& leftover) {
-  return QString("The hidden file %1 beside %2 was left by a save that did not end (the program was ended or the "
-                 "computer stopped while saving); it may hold the text that was being saved.\nIt was written on %3 "
-                 "and holds %4 bytes.\n\nOpen: its text is shown in place of the file's, and the hidden file is "
-                 "deleted once the program is saved.\nDelete: it is deleted now.\nKeep: it is left as it is.")
-      .arg(leftover.Path, leftover.Of, QLocale::c().toString(leftover.Written, "yyyy-MM-dd HH:mm:ss"))
-      .arg(leftover.Size);
-}
-
-TDocumentSteps TProgramDocument::OpenLeftover(const TLeftoverFile& leftover) {
-  Steps.clear();
-  QStringList lines;
-  if (QString error = ReadLinesFile(leftover.Path, lines); !error.isEmpty()) {
-    Show(TKind::Error, error);
-    return Steps;
-  }
-  const bool strings = leftover.Of == FinalTarget(UserStringsPath) && leftover.Of != FinalTarget(ProgramPath);
-  Show(strings ? TKind::UserStrings : TKind::Source, EditorTextOfLines(lines));
-  IsModified = true;
-  Adopted << leftover.Path;
-  return Steps;
-}
-
-QString TProgramDocument::DeleteLeftover(const TLeftoverFile& leftover) {
-  QFile file(leftover.Path);
-  if (file.remove()) return {};
-  return QString("The hidden file %1 could not be deleted (%2).").arg(leftover.Path, file.errorString());
-}
-
-// ---- kept when the program is ended from outside ----
-
-QStringList TProgramDocument::KeepForRecovery(const QString& source, const QString& userStrings,
-                                              const QString& untitledFolder) const {
-  if (!IsModified) return {};
-  QStringList said;
-  if (!IsTitled()) {
-    const QString path = QString("%1/Unsaved program %2.KLX")
-                             .arg(untitledFolder, QDateTime::currentDateTime().toString("yyyy-MM-dd HH.mm.ss"));
-    QString error = WriteTextFile(path, source);
-    if (error.isEmpty() && !userStrings.isEmpty()) error = WriteTextFile(CompanionFileName(path, UserStringsLetter), userStrings);
-    return {error.isEmpty() ? "The unsaved program was kept as " + path + "." : error};
-  }
-  KeepIfChanged(ProgramPath, source, said);
-  if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter)) KeepIfChanged(UserStringsPath, userStrings, said);
-  return said;
-}
-
-void TProgramDocument::KeepIfChanged(const QString& path, const QString& text, QStringList& said) {
-  const QByteArray bytes = FileBytesOfText(text);
-  QByteArray onDisk;
-  if (ReadWholeFile(path, onDisk).isEmpty() && onDisk == bytes) return;
-  if (onDisk.isEmpty() && bytes.isEmpty()) return;
-  QString kept;
-  const QString error = KeepBeside(path, bytes, kept);
-  said << (error.isEmpty() ? QString("The unsaved text of %1 was kept in %2; Open offers it.").arg(path, kept) : error);
 }

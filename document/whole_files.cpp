@@ -204,6 +204,19 @@ QString KeepBeside(const QString& path, const QByteArray& bytes, QString& kept) 
   return {};
 }
 
+QString WriteNewFile(const QString& path, const QByteArray& bytes, bool* taken) {
+  const QByteArray name = QFile::encodeName(path);
+  TDescriptor file{::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
+  if (taken) *taken = file.Fd < 0 && errno == EEXIST;
+  if (file.Fd < 0) return CannotReplace(path, errno, "The folder takes no new file");
+  if (!WriteAll(file.Fd, bytes) || !Sync(file.Fd)) {
+    const int error = errno;
+    ::unlink(name.constData());
+    return CannotReplace(path, error, "Writing failed");
+  }
+  return {};
+}
+
 QString WriteWholeFile(const QString& path, const QByteArray& bytes) {
   if (path.isEmpty()) return CannotCreate(path, "There is no file name.");
   const QString target = FinalTarget(path);

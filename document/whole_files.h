@@ -42,6 +42,11 @@ constexpr int HiddenFileRandomLength = 6;
 // offers it), on the disk before it returns; path itself is left alone. kept is its name.
 QString KeepBeside(const QString& path, const QByteArray& bytes, QString& kept);
 
+// Writes bytes as a file that did not exist before (never one that another program or window
+// made meanwhile): *taken is set, and nothing written, when the name is there already. The file
+// is on the disk before it returns.
+QString WriteNewFile(const QString& path, const QByteArray& bytes, bool* taken = nullptr);
+
 // The file a path finally names: symbolic links are followed, so that a link itself stays.
 QString FinalTarget(const QString& path);
 

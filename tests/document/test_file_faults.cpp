@@ -144,25 +144,45 @@ TEST_F(FileFaults, AProgramEndingInNHasItsHiddenFileSaidOnce) {
   EXPECT_EQ(Document.LeftoverFilesFound().size(), 1);
 }
 
-TEST_F(FileFaults, TheQuestionSaysWhatTheHiddenFileIsAndWhenItWasWritten) {
-  Put("robot.KLX", "On(A)\r\n");
-  const QString hidden = HiddenFile(Path("robot.KLX"), "Ab12Cd");
-  ASSERT_TRUE(PutAt(hidden, "On(B)\r\nOff(B)\r\n"));
-  const QDateTime written = QFileInfo(hidden).lastModified();
-  Open("robot.KLX");
-  ASSERT_EQ(Document.LeftoverFilesFound().size(), 1);
-  const TLeftoverFile leftover = Document.LeftoverFilesFound()[0];
-  EXPECT_EQ(leftover.Of, Path("robot.KLX"));
-  EXPECT_EQ(leftover.Size, 15);
-  const QString question = TProgramDocument::LeftoverQuestion(leftover);
-  EXPECT_TRUE(question.startsWith("The hidden file " + hidden + " beside " + Path("robot.KLX") +
-                                  " was left by a save that did not end")) << question.toStdString();
-  EXPECT_TRUE(question.contains(written.toString("yyyy-MM-dd HH:mm:ss") + " and holds 15 bytes"));
+// The question names both files with their times and sizes, and says plainly when the hidden file
+// holds less than the program or is older than it: opening such a file in its place would lose text.
+TEST_F(FileFaults, TheQuestionComparesTheHiddenFileWithTheProgram) {
+  struct { const char* hidden; qint64 ageSeconds; bool shorter; bool older; } cases[] = {
+      {"On(B)\r\nOff(B)\r\nOn(C)\r\n", 0, false, false},
+      {"On(", 0, true, false},
+      {"On(B)\r\nOff(B)\r\nOn(C)\r\n", 30 * 24 * 3600, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.hidden) + " " + std::to_string(c.ageSeconds));
+    Put("robot.KLX", "On(A)\r\nOff(A)\r\n");
+    const QString hidden = HiddenFile(Path("robot.KLX"), "Ab12Cd");
+    ASSERT_TRUE(PutAt(hidden, c.hidden));
+    QFile file(hidden);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60 - c.ageSeconds), QFileDevice::FileModificationTime));
+    file.close();
+    Open("robot.KLX");
+    ASSERT_EQ(Document.LeftoverFilesFound().size(), 1);
+    const TLeftoverFile leftover = Document.LeftoverFilesFound()[0];
+    EXPECT_EQ(leftover.Of, Path("robot.KLX"));
+    const QString question = TProgramDocument::LeftoverQuestion(leftover);
+    EXPECT_TRUE(question.startsWith("The hidden file " + hidden + " beside " + Path("robot.KLX") + " holds text that "
+                                    "was not saved")) << question.toStdString();
+    EXPECT_FALSE(question.contains("was left by a save that did not end"));
+    const QString when = leftover.Written.toString("yyyy-MM-dd HH:mm:ss");
+    EXPECT_TRUE(question.contains(QString("Hidden file: written on %1, %2 bytes.").arg(when).arg(qstrlen(c.hidden))));
+    const QFileInfo program(Path("robot.KLX"));
+    EXPECT_TRUE(question.contains(QString("%1: written on %2, 15 bytes.")
+                                      .arg(Path("robot.KLX"), program.lastModified().toString("yyyy-MM-dd HH:mm:ss"))));
+    EXPECT_EQ(question.contains("The hidden file is shorter than " + Path("robot.KLX")), c.shorter);
+    EXPECT_EQ(question.contains("The hidden file is older than " + Path("robot.KLX")), c.older);
+    QFile::remove(hidden);
+  }
 }
 
-// Opened, its text takes the editor's place and the hidden file goes once that text is saved;
-// deleted, it goes at once.
-TEST_F(FileFaults, AHiddenFileIsOpenedOrDeletedAsAsked) {
+// Opened, its text becomes a new untitled program and the program's own files keep their bytes;
+// the hidden file goes once that program is saved. Deleted, it goes at once.
+TEST_F(FileFaults, AHiddenFileIsOpenedAsAnUntitledProgramOrDeleted) {
   struct { const char* of; bool open; const char* source; const char* strings; } cases[] = {
       {"robot.KLX", true, "On(B)\n", "#define(A,1)\n"},
       {"robot.KLN", true, "On(A)\n", "#define(B,2)\n"},
@@ -170,6 +190,8 @@ TEST_F(FileFaults, AHiddenFileIsOpenedOrDeletedAsAsked) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.of) + (c.open ? " open" : " delete"));
+    QFile::remove(Path("copy.KLX"));
+    QFile::remove(Path("copy.KLN"));
     Put("robot.KLX", "On(A)\r\n");
     Put("robot.KLN", "#define(A,1)\r\n");
     const QString hidden = HiddenFile(Path(c.of), "Ab12Cd");
@@ -180,17 +202,22 @@ TEST_F(FileFaults, AHiddenFileIsOpenedOrDeletedAsAsked) {
     if (c.open) {
       Play(Document.OpenLeftover(leftover));
       EXPECT_TRUE(Document.Modified());
+      EXPECT_FALSE(Document.IsTitled());
       EXPECT_TRUE(QFile::exists(hidden));
+      SaveAs("copy.KLX");
+      EXPECT_EQ(Contents("copy.KLX"), FileBytesOfText(c.source));
+      EXPECT_EQ(Contents("copy.KLN"), FileBytesOfText(c.strings));
     } else {
       EXPECT_EQ(TProgramDocument::DeleteLeftover(leftover), QString());
       EXPECT_FALSE(QFile::exists(hidden));
+      EXPECT_EQ(Source, QString(c.source));
+      EXPECT_EQ(UserStrings, QString(c.strings));
+      Save();
     }
-    EXPECT_EQ(Source, QString(c.source));
-    EXPECT_EQ(UserStrings, QString(c.strings));
-    Save();
     EXPECT_EQ(Errors, QStringList());
     EXPECT_FALSE(QFile::exists(hidden));
-    EXPECT_EQ(Contents("robot.KLX"), FileBytesOfText(c.source));
+    EXPECT_EQ(Contents("robot.KLX"), QByteArray("On(A)\r\n"));
+    EXPECT_EQ(Contents("robot.KLN"), QByteArray("#define(A,1)\r\n"));
   }
 }
 
