@@ -191,6 +191,27 @@ QString ReadWholeFile(const QString& path, QByteArray& bytes) {
   return {};
 }
 
+QString ReadWholeInput(int fd, QByteArray& bytes) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return SystemReason(errno) + '.';
+  if (S_ISDIR(status.st_mode)) return "It is a folder, not a program.";
+  constexpr qsizetype chunk = 1 << 16;
+  QByteArray read;
+  for (;;) {
+    if (read.size() > MaxFileSize)
+      return QString("It is larger than %1 MB, far more than any program; it is not read.").arg(MaxFileSize >> 20);
+    const qsizetype size = read.size();
+    read.resize(size + chunk);
+    const ssize_t got = ::read(fd, read.data() + size, size_t(chunk));
+    read.truncate(size + std::max<ssize_t>(got, 0));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return SystemReason(errno) + '.';
+    if (got == 0) break;
+  }
+  bytes = std::move(read);
+  return {};
+}
+
 QString KeepBeside(const QString& path, const QByteArray& bytes, QString& kept) {
   QByteArray pattern = HiddenFilePattern(FinalTarget(path));
   TDescriptor file{::mkstemp(pattern.data())};

@@ -23,6 +23,11 @@ TFileKind KindOfFile(const QString& path);
 // On failure "Cannot open file <path>" and the reason.
 QString ReadWholeFile(const QString& path, QByteArray& bytes);
 
+// Reads all of an open input of any kind (a pipe, a terminal, a file) up to MaxFileSize bytes:
+// one that goes on beyond is given up as soon as it passes the limit. On failure the reason, one
+// sentence, without the input's name.
+QString ReadWholeInput(int fd, QByteArray& bytes);
+
 // Replaces a whole file: the bytes go to a new file beside it, reach the disk, and then take the
 // old file's place in one step, so that a full disk, a kill or a crash at any point leaves either
 // the old file or the new one. The new file keeps the old one's permissions and, where the system
