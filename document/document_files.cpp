@@ -72,6 +72,22 @@ QString ReadLinesFile(const QString& path, QStringList& lines) {
   return {};
 }
 
+QString OpenRefusal(const QString& path, const QStringList& lines, qint64 fileSize) {
+  qint64 rewritten = 0;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() > MaxLineLength)
+      return CannotOpen(path, QString("Line %1 is %2 characters long, more than the %3 a line may have in the editor; "
+                                      "the file is not opened.")
+                                  .arg(i + 1).arg(lines[i].size()).arg(MaxLineLength));
+    rewritten += lines[i].size() + 2;
+  }
+  if (rewritten <= MaxFileSize) return {};
+  return CannotOpen(path, QString("It holds %1 bytes, and with the CR LF line breaks of a program file it would grow to "
+                                  "%2 bytes, more than the %3 MB the program reads. It is not opened, and was left as "
+                                  "it was.")
+                              .arg(fileSize).arg(rewritten).arg(MaxFileSize >> 20));
+}
+
 QString WriteTextFile(const QString& path, const QString& editorText) {
   QString unencodable;
   const QByteArray bytes = FileBytesOfText(editorText, &unencodable);

@@ -36,6 +36,14 @@ QString EditorTextOfLines(const QStringList& lines);
 // Reads a whole file into lines (see ReadWholeFile); on failure "Cannot open file <path>" and why.
 QString ReadLinesFile(const QString& path, QStringList& lines);
 
+// The longest line Open takes: far beyond any statement, short enough for the editor to lay out
+// and paint without stalling the window.
+constexpr qsizetype MaxLineLength = 32768;
+
+// Why a file read into lines is not opened, or empty: a line longer than MaxLineLength, or a file
+// that its rewrite with CR LF line breaks would take past MaxFileSize (fileSize is its size now).
+QString OpenRefusal(const QString& path, const QStringList& lines, qint64 fileSize);
+
 // Writes an editor's text as a program file. A character the file cannot hold is not dropped:
 // nothing is written, and the message names the characters.
 QString WriteTextFile(const QString& path, const QString& editorText);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <utility>
 
@@ -153,7 +154,9 @@ void TProgramDocument::ReadDocument(const QString& path) {
   StringsUnread = false;
   ProgramPath = path;
   QStringList program;
-  if (QString error = ReadLinesFile(path, program); !error.isEmpty()) {
+  QString error = ReadLinesFile(path, program);
+  if (error.isEmpty()) error = OpenRefusal(path, program, QFileInfo(path).size());
+  if (!error.isEmpty()) {
     LeaveUntitled();
     ShowUnread(error, error);
     return;

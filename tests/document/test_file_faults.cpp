@@ -402,3 +402,35 @@ TEST_F(FileFaults, AnUntitledProgramIsKeptAsAProgramFileOfItsOwn) {
   TProgramDocument unchanged;
   EXPECT_EQ(unchanged.KeepForRecovery("On(C)\n", "", Dir.path()), QStringList());
 }
+
+// ---- files Open could not rewrite or show ----
+
+// A file its CR LF rewrite would take past the size limit, and a line too long for the editor, are
+// refused at Open with the numbers named, before anything is written; a file just inside both opens.
+TEST_F(FileFaults, OpenRefusesAFileItCouldNotRewriteOrShow) {
+  const QByteArray nearLimitLine = QByteArray(499, 'a') + '\n';
+  struct { const char* name; QByteArray bytes; const char* reason; } cases[] = {
+      {"grows past the limit", nearLimitLine.repeated(134000),
+       "It holds 67000000 bytes, and with the CR LF line breaks of a program file it would grow to 67134000 bytes, "
+       "more than the 64 MB the program reads. It is not opened, and was left as it was."},
+      {"NUL bytes in one line", QByteArray(40000, '\0'),
+       "Line 1 is 40000 characters long, more than the 32768 a line may have in the editor; the file is not opened."},
+      {"second line too long", "On(A)\n" + QByteArray(MaxLineLength + 1, 'x') + "\n",
+       "Line 2 is 32769 characters long, more than the 32768 a line may have in the editor; the file is not opened."},
+      {"inside both", nearLimitLine.repeated(1000) + QByteArray(MaxLineLength, 'x'), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("big.KLX", c.bytes);
+    Open("big.KLX");
+    if (!c.reason) {
+      EXPECT_EQ(Errors, QStringList());
+      EXPECT_TRUE(Document.IsTitled());
+      continue;
+    }
+    EXPECT_EQ(Errors, QStringList{"Cannot open file " + Path("big.KLX") + "\n" + c.reason});
+    EXPECT_FALSE(Document.IsTitled());
+    EXPECT_EQ(Source, QString());
+    EXPECT_EQ(Contents("big.KLX"), c.bytes);
+  }
+}
