@@ -32,6 +32,7 @@ void TProgramDocument::Forget() {
   Leftovers.clear();
   Adopted.clear();
   LinksTold = false;
+  StringsLinksTold = false;
 }
 
 void TProgramDocument::Stamp() {
@@ -70,6 +71,8 @@ void TProgramDocument::ShowUnread(const QString& text, const QString& cause) {
 TDocumentSteps TProgramDocument::Save(const QString& source, const QString& userStrings) {
   Steps.clear();
   const int otherNames = OtherNamesOf(ProgramPath);
+  const bool ownStrings = !CompanionIsProgramFile(ProgramPath, UserStringsLetter) && !StringsUnread;
+  const int stringsOtherNames = ownStrings ? OtherNamesOf(UserStringsPath) : 0;
   if (QString error = WriteTextFile(ProgramPath, source); !error.isEmpty()) {
     Show(TKind::Error, error);
     return Steps;
@@ -81,20 +84,21 @@ TDocumentSteps TProgramDocument::Save(const QString& source, const QString& user
   }
   StringsStamp = StampOfFile(UserStringsPath);
   IsModified = false;
-  TellOtherNames(otherNames);
+  TellOtherNames(ProgramPath, otherNames, LinksTold);
+  TellOtherNames(UserStringsPath, stringsOtherNames, StringsLinksTold);
   RemoveAdopted();
   return Steps;
 }
 
 // Replacing the file gives the new text to this name only: the other names of the file keep
 // the previous one. Said once per document.
-void TProgramDocument::TellOtherNames(int otherNames) {
-  if (otherNames <= 0 || LinksTold) return;
-  LinksTold = true;
+void TProgramDocument::TellOtherNames(const QString& path, int otherNames, bool& told) {
+  if (otherNames <= 0 || told) return;
+  told = true;
   const QString names = otherNames == 1 ? "1 other name" : QString("%1 other names").arg(otherNames);
   Show(TKind::Notice, QString("%1 has %2 (hard links to the same file).\nSave gave the new text to this name only; "
                               "the other %3 the previous text.")
-                          .arg(ProgramPath, names, otherNames == 1 ? "name still holds" : "names still hold"));
+                          .arg(path, names, otherNames == 1 ? "name still holds" : "names still hold"));
 }
 
 // A hidden file whose text the user opened goes once that text is saved.
@@ -105,7 +109,7 @@ void TProgramDocument::RemoveAdopted() {
 }
 
 TDocumentSteps TProgramDocument::SaveAs(const QString& path, const QString& source, const QString& userStrings) {
-  if (path != ProgramPath) LinksTold = false;
+  if (path != ProgramPath) LinksTold = StringsLinksTold = false;
   ProgramPath = path;
   const QString strings = CompanionOnDisk(path, UserStringsLetter);
   if (strings != UserStringsPath) StringsUnread = false;
@@ -286,9 +290,23 @@ bool TProgramDocument::ConvertFormerVariables() {
 void TProgramDocument::LoadUserStrings() {
   if (CompanionIsProgramFile(ProgramPath, UserStringsLetter) || KindOfFile(UserStringsPath) == TFileKind::Missing) {
     Show(TKind::FocusSource);
+    TellCaseVariants();
     return;
   }
   if (ReadUserStrings(Parts.UserStrings)) Show(TKind::UserStrings, EditorTextOfLines(Parts.UserStrings));
+}
+
+// Two files that differ from the user-string file's name only in letter case: neither is taken,
+// and the user is told why the user strings are empty.
+void TProgramDocument::TellCaseVariants() {
+  if (CompanionIsProgramFile(ProgramPath, UserStringsLetter)) return;
+  const QStringList variants = CompanionCaseVariants(ProgramPath, UserStringsLetter);
+  if (variants.size() < 2) return;
+  Show(TKind::Notice, QString("The user strings of %1 are not loaded: %2 differ from %3 only in letter case, and on "
+                              "Windows, where the program may come from, they would be one file, so it cannot be told "
+                              "which is its own.\nSave writes the user strings to %3. To use one of the others, "
+                              "rename it to %3 and open the program again.")
+                          .arg(ProgramPath, variants.join(" and "), UserStringsPath));
 }
 
 // The user strings of the program: none when there is no such file. One that is there but cannot

@@ -105,7 +105,7 @@ class TProgramDocument {
   void Forget();
   void Stamp();
   void ReadDocument(const QString& path);
-  void TellOtherNames(int otherNames);
+  void TellOtherNames(const QString& path, int otherNames, bool& told);
   void RemoveAdopted();
   static bool KeepIfChanged(const QString& path, const QString& text, QStringList& said);
   static bool KeepInFallback(const QString& folder, const QString& stem, const QString& source,
@@ -116,6 +116,7 @@ class TProgramDocument {
   QString RewriteProgramFile(const QString& source);
   bool ConvertFormerVariables();
   void LoadUserStrings();
+  void TellCaseVariants();
   bool ReadUserStrings(QStringList& userStrings);
   QString WriteUserStrings(const QString& text);
 
@@ -133,4 +134,5 @@ class TProgramDocument {
   QList<TLeftoverFile> Leftovers;   // found at Open
   QStringList Adopted;              // hidden files whose text was opened, deleted at the next save
   bool LinksTold = false;           // the other names of the program file were said at a Save
+  bool StringsLinksTold = false;    // and those of the user-string file
 };

@@ -361,6 +361,35 @@ TEST_F(FileFaults, AUserStringFileInAnotherLetterCaseIsTheProgramsOwn) {
   }
 }
 
+// Two such files: neither is taken, and Open says so, naming both, so that empty user strings and
+// the third file Save makes are no surprise. One such file, or the exact name, is said nothing of.
+TEST_F(FileFaults, OpenNamesTwoUserStringFilesInOtherLetterCases) {
+  struct { QStringList onDisk; bool told; } cases[] = {
+      {{"robot.KLN", "robot.kln"}, true},
+      {{"robot.kln"}, false},
+      {{"robot.klN", "robot.KLN"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.onDisk.join(' ').toStdString());
+    QTemporaryDir folder;
+    const QString program = folder.filePath("robot.klx");
+    ASSERT_TRUE(PutAt(program, "On(A)\r\n"));
+    for (const QString& name : c.onDisk) ASSERT_TRUE(PutAt(folder.filePath(name), "#define(A,1)\r\n"));
+    QStringList notices;
+    for (const TDocumentStep& step : Document.Open(program))
+      if (step.Kind == TDocumentStep::TKind::Notice) notices << step.Text;
+    if (!c.told) {
+      EXPECT_EQ(notices, QStringList());
+      continue;
+    }
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].startsWith("The user strings of " + program + " are not loaded: " + folder.filePath("robot.KLN") +
+                                      " and " + folder.filePath("robot.kln") + " differ from " +
+                                      folder.filePath("robot.klN") + " only in letter case"))
+        << notices[0].toStdString();
+  }
+}
+
 // ---- kept when the program is ended from outside ----
 
 TEST_F(FileFaults, OnlyTheTextsThatDifferFromTheirFilesAreKept) {
