@@ -88,14 +88,14 @@ QString OpenRefusal(const QString& path, const QStringList& lines, qint64 fileSi
                               .arg(fileSize).arg(rewritten).arg(MaxFileSize >> 20));
 }
 
-QString WriteTextFile(const QString& path, const QString& editorText) {
+QString WriteTextFile(const QString& path, const QString& editorText, QString* notCarried) {
   QString unencodable;
   const QByteArray bytes = FileBytesOfText(editorText, &unencodable);
   if (!unencodable.isEmpty())
     return CannotCreate(path, QString("The file's character set (Windows-1252) cannot hold these characters: %1\n"
                                       "Nothing was written; the text is still in the editor.")
                                   .arg(WholeCharacters(unencodable)));
-  return WriteWholeFile(path, bytes);
+  return WriteWholeFile(path, bytes, notCarried);
 }
 
 QStringList FormerCommentBlock(const QStringList& commentLines) {

@@ -46,7 +46,7 @@ QString OpenRefusal(const QString& path, const QStringList& lines, qint64 fileSi
 
 // Writes an editor's text as a program file. A character the file cannot hold is not dropped:
 // nothing is written, and the message names the characters.
-QString WriteTextFile(const QString& path, const QString& editorText);
+QString WriteTextFile(const QString& path, const QString& editorText, QString* notCarried = nullptr);
 
 // The former comment companion as one comment block: "{" before the first line, "}" after the last.
 QStringList FormerCommentBlock(const QStringList& commentLines);

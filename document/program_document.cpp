@@ -73,16 +73,19 @@ TDocumentSteps TProgramDocument::Save(const QString& source, const QString& user
   const int otherNames = OtherNamesOf(ProgramPath);
   const bool ownStrings = !CompanionIsProgramFile(ProgramPath, UserStringsLetter) && !StringsUnread;
   const int stringsOtherNames = ownStrings ? OtherNamesOf(UserStringsPath) : 0;
-  if (QString error = WriteTextFile(ProgramPath, source); !error.isEmpty()) {
+  QString notCarried;
+  if (QString error = WriteTextFile(ProgramPath, source, &notCarried); !error.isEmpty()) {
     Show(TKind::Error, error);
     return Steps;
   }
   ProgramStamp = StampOfFile(ProgramPath);
-  if (QString error = WriteUserStrings(userStrings); !error.isEmpty()) {
+  TellNotCarried(ProgramPath, notCarried);
+  if (QString error = WriteUserStrings(userStrings, notCarried); !error.isEmpty()) {
     Show(TKind::Error, error);
     return Steps;
   }
   StringsStamp = StampOfFile(UserStringsPath);
+  TellNotCarried(UserStringsPath, notCarried);
   IsModified = false;
   TellOtherNames(ProgramPath, otherNames, LinksTold);
   TellOtherNames(UserStringsPath, stringsOtherNames, StringsLinksTold);
@@ -99,6 +102,12 @@ void TProgramDocument::TellOtherNames(const QString& path, int otherNames, bool&
   Show(TKind::Notice, QString("%1 has %2 (hard links to the same file).\nSave gave the new text to this name only; "
                               "the other %3 the previous text.")
                           .arg(path, names, otherNames == 1 ? "name still holds" : "names still hold"));
+}
+
+// The file is saved; what of its access rules it could not keep is said, so that nobody finds out
+// later that the file is readable by more people, or by fewer, than it was.
+void TProgramDocument::TellNotCarried(const QString& path, const QString& notCarried) {
+  if (!notCarried.isEmpty()) Show(TKind::Notice, path + '\n' + notCarried);
 }
 
 // A hidden file whose text the user opened goes once that text is saved.
@@ -121,9 +130,10 @@ TDocumentSteps TProgramDocument::SaveAs(const QString& path, const QString& sour
 // strings would overwrite the program itself. A user-string file that could not be read at Open
 // is never written over: its strings are not in the editor. In both cases empty user strings are
 // simply not written and any other text is refused.
-QString TProgramDocument::WriteUserStrings(const QString& text) {
+QString TProgramDocument::WriteUserStrings(const QString& text, QString& notCarried) {
+  notCarried.clear();
   const bool ownName = CompanionIsProgramFile(ProgramPath, UserStringsLetter);
-  if (!ownName && !StringsUnread) return WriteTextFile(UserStringsPath, text);
+  if (!ownName && !StringsUnread) return WriteTextFile(UserStringsPath, text, &notCarried);
   if (text.isEmpty()) return {};
   if (ownName)
     return CannotCreate(CompanionFileName(ProgramPath, UserStringsLetter),

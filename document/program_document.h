@@ -118,7 +118,8 @@ class TProgramDocument {
   void LoadUserStrings();
   void TellCaseVariants();
   bool ReadUserStrings(QStringList& userStrings);
-  QString WriteUserStrings(const QString& text);
+  QString WriteUserStrings(const QString& text, QString& notCarried);
+  void TellNotCarried(const QString& path, const QString& notCarried);
 
   QString ProgramPath;       // the program file as the file dialog gave it
   QString UserStringsPath;   // its user-string companion

@@ -1,5 +1,7 @@
 #include "document/whole_files.h"
 
+#include "document/file_attributes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,7 +84,8 @@ QByteArray HiddenFilePattern(const QString& target) {
 
 // The new content in a file of its own beside the target, on the disk before it takes the
 // target's place; the file beside is removed on every failure.
-QString WriteBeside(const QString& path, const QString& target, const QByteArray& bytes, const struct stat* old) {
+QString WriteBeside(const QString& path, const QString& target, const QByteArray& bytes, const struct stat* old,
+                    QString* notCarried) {
   const QFileInfo info(target);
   QByteArray pattern = HiddenFilePattern(target);
   TDescriptor file{::mkstemp(pattern.data())};
@@ -96,6 +99,7 @@ QString WriteBeside(const QString& path, const QString& target, const QByteArray
                                   (old ? " It was left as it was; save the program in another folder with Save As." : ""));
   }
   TakeOverAttributes(file.Fd, old);
+  if (old && notCarried) *notCarried = CarryOverExtendedAttributes(target, file.Fd);
   const bool written = WriteAll(file.Fd, bytes) && Sync(file.Fd);
   int error = errno;
   const bool closed = ::close(std::exchange(file.Fd, -1)) == 0;
@@ -238,7 +242,7 @@ QString WriteNewFile(const QString& path, const QByteArray& bytes, bool* taken) 
   return {};
 }
 
-QString WriteWholeFile(const QString& path, const QByteArray& bytes) {
+QString WriteWholeFile(const QString& path, const QByteArray& bytes, QString* notCarried) {
   if (path.isEmpty()) return CannotCreate(path, "There is no file name.");
   const QString target = FinalTarget(path);
   const QByteArray name = QFile::encodeName(target);
@@ -248,7 +252,7 @@ QString WriteWholeFile(const QString& path, const QByteArray& bytes) {
   if (!exists && errno != ENOENT) return CannotCreate(path, SystemReason(errno) + '.');
   if (exists && !S_ISREG(old.st_mode)) return CannotCreate(path, "It is " + KindName(old.st_mode) + ", not a regular file.");
   if (exists && IsReadOnly(name, old)) return CannotCreate(path, "The file is read-only; it was left as it was.");
-  if (QString error = WriteBeside(path, target, bytes, exists ? &old : nullptr); !error.isEmpty()) return error;
+  if (QString error = WriteBeside(path, target, bytes, exists ? &old : nullptr, notCarried); !error.isEmpty()) return error;
   SyncFolder(target);
   return {};
 }

@@ -35,8 +35,10 @@ QString ReadWholeInput(int fd, QByteArray& bytes);
 // file with further hard links is replaced under this name only; its other names keep the
 // previous content. Nothing is ever written over in place: a read-only file, or one in a folder
 // that takes no new files, is refused and left as it was.
+// The old file's extended attributes and POSIX ACL go over to the new file too; those that could not
+// are said in *notCarried (the file is written all the same).
 // On failure "Cannot create file <path>" and the reason.
-QString WriteWholeFile(const QString& path, const QByteArray& bytes);
+QString WriteWholeFile(const QString& path, const QByteArray& bytes, QString* notCarried = nullptr);
 
 // The hidden file a replacement writes first is this prefix (the folder, a dot, the file's name cut
 // to fit, a dot) followed by six random letters and digits; target is the file a link leads to.
