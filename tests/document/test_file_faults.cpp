@@ -12,6 +12,7 @@
 
 #include "document/document_files.h"
 #include "document/file_state.h"
+#include "document/recovery.h"
 #include "document/whole_files.h"
 #include "tests/document/program_document_support.h"
 
@@ -462,4 +463,21 @@ TEST_F(FileFaults, OpenRefusesAFileItCouldNotRewriteOrShow) {
     EXPECT_EQ(Source, QString());
     EXPECT_EQ(Contents("big.KLX"), c.bytes);
   }
+}
+
+// A name taken by an earlier recovery, or by a companion left without its program, is never
+// written over: the pair goes under the next free name, program and companion together.
+TEST_F(FileFaults, AKeptPairTakesANameOfItsOwn) {
+  const QString time = QDateTime::currentDateTime().toString("yyyy-MM-dd HH.mm.ss");
+  Put("Unsaved program " + time + ".KLX", "On(A)\r\n");
+  Put("Unsaved program " + time + " (2).KLN", "#define(A,1)\r\n");
+  QString kept;
+  ASSERT_EQ(KeepAsNewPair(Dir.path(), UnsavedProgramStem, "On(B)\r\n", "#define(B,2)\r\n", kept), QString());
+  if (!kept.contains(time)) GTEST_SKIP() << "the clock passed a second meanwhile";
+  EXPECT_EQ(kept, Path("Unsaved program " + time + " (3).KLX"));
+  EXPECT_EQ(ContentsAt(kept), QByteArray("On(B)\r\n"));
+  EXPECT_EQ(ContentsAt(CompanionFileName(kept, UserStringsLetter)), QByteArray("#define(B,2)\r\n"));
+  EXPECT_EQ(Contents("Unsaved program " + time + ".KLX"), QByteArray("On(A)\r\n"));
+  EXPECT_EQ(Contents("Unsaved program " + time + " (2).KLN"), QByteArray("#define(A,1)\r\n"));
+  EXPECT_FALSE(QFile::exists(Path("Unsaved program " + time + " (2).KLX")));
 }
