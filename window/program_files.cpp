@@ -102,7 +102,10 @@ void TFormEditProgram::OpenDocument(const QString& path) {
 void TFormEditProgram::OfferLeftovers() {
   for (const TLeftoverFile& leftover : QList(Document.LeftoverFilesFound())) {
     const int answer = AskOpenDeleteKeep(TProgramDocument::LeftoverQuestion(leftover));
-    if (answer == QMessageBox::Open) ShowDocumentSteps(Document.OpenLeftover(leftover));
+    if (answer == QMessageBox::Open) {
+      ShowDocumentSteps(Document.OpenLeftover(leftover));
+      if (!Document.IsTitled()) setWindowTitle(TitledCaption);
+    }
     if (answer != QMessageBox::Discard) continue;
     if (const QString error = TProgramDocument::DeleteLeftover(leftover); !error.isEmpty()) ShowFileError(error);
   }

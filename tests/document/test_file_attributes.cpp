@@ -1,6 +1,7 @@
 // Save keeps what a file carries besides its bytes: its POSIX ACL (a named user's entry, and the
 // owning group's own entry below a wider mask), its extended attributes and its mode. A file
 // system that takes neither ACLs nor user attributes skips the test.
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -8,9 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdint>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/xattr.h>
 
+#include "document/file_attributes.h"
 #include "document/program_document.h"
 #include "tests/document/program_document_support.h"
 
@@ -81,4 +85,23 @@ TEST_F(FileAttributes, SaveKeepsTheAclTheAttributesAndTheMode) {
     EXPECT_EQ(AttributeOf(Path(name), UserName), QByteArray("the lab"));
     EXPECT_EQ(ModeOf(Path(name)), mode);
   }
+}
+
+// An attribute the new file does not take is named with the reason, for Save to say; here the new
+// file is made immutable, which refuses every attribute, the administrator's too.
+TEST_F(FileAttributes, WhatCannotBeCarriedOverIsNamed) {
+  Put("old.KLX", "On(A)\r\n");
+  Put("new.KLX", "On(B)\r\n");
+  if (!SetAttribute(Path("old.KLX"), UserName, "the lab")) GTEST_SKIP() << "the file system takes no user attribute";
+  const int fd = ::open(QFile::encodeName(Path("new.KLX")).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ImmutableFile = Path("new.KLX");
+  if (QProcess::execute("chattr", {"+i", ImmutableFile}) != 0) {
+    ::close(fd);
+    GTEST_SKIP() << "no immutable attribute here";
+  }
+  const QString said = CarryOverExtendedAttributes(Path("old.KLX"), fd);
+  ::close(fd);
+  EXPECT_EQ(said, QString("The new file could not be given the access rules and attributes of the old one: "
+                          "user.kelvaro.origin (%1).").arg(QString::fromLocal8Bit(std::strerror(EPERM))));
 }

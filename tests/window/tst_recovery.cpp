@@ -217,6 +217,7 @@ class TestRecovery : public QObject {
     QCOMPARE(openText, QString("&Open"));
     QVERIFY2(Said.contains(said + ' ' + program), qPrintable(Said));
     QVERIFY(!window->Document.IsTitled());
+    QVERIFY2(!window->windowTitle().contains("robot"), qPrintable(window->windowTitle()));
     const QByteArray opened = cut ? bytes.left(cut) : QByteArray("On(C)\r\n") + bytes;
     QCOMPARE(TFormEditProgram::EditorText(window->Memo1), QString::fromLatin1(opened).replace("\r\n", "\n") + (cut ? "\n" : ""));
     TModalScript save;
