@@ -60,8 +60,19 @@ void LeaveEventLoop(int exitCode) {
 
 std::optional<int> TerminationExitCode() { return AskedExitCode; }
 
+bool CatchTerminationSignals() {
+  if (SignalPipe[0] >= 0) return true;
+  if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : TerminationSignals) ::sigaction(signal, &action, nullptr);
+  return true;
+}
+
 void EndOnTerminationSignals(TFormEditProgram& window, std::function<void(int)> leave) {
-  if (SignalPipe[0] < 0 && ::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  if (!CatchTerminationSignals()) return;
   auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &window);
   QObject::connect(notifier, &QSocketNotifier::activated, &window, [notifier, leave, target = QPointer(&window)] {
     unsigned char number = 0;
@@ -69,9 +80,4 @@ void EndOnTerminationSignals(TFormEditProgram& window, std::function<void(int)> 
     notifier->setEnabled(false);  // the first signal ends the program; later ones change nothing
     EndForSignal(target, number, leave);
   });
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal : TerminationSignals) ::sigaction(signal, &action, nullptr);
 }

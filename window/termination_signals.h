@@ -18,6 +18,11 @@ void LeaveEventLoop(int exitCode);
 // The exit code a termination signal asked for; empty while none came.
 std::optional<int> TerminationExitCode();
 
+// Called first thing at the start: from now on a signal is kept until a window can end the program
+// for it (one that comes while the window is being made ends the program as soon as it is shown).
+// False where the system gives no pipe; then the signals keep their default.
+bool CatchTerminationSignals();
+
 // From now on the three signals end the program through this window; leave ends it (tests keep
 // their own event loops by recording the code instead).
 void EndOnTerminationSignals(TFormEditProgram& window, std::function<void(int)> leave = LeaveEventLoop);
