@@ -102,7 +102,8 @@ QString RecoveryQuestion(const TRecoveryFile& recovery) {
     question += " (it went to Kelvaro's own state folder, since the program's folder took no new file)";
   question += QString(".\nIt was written on %1 and holds %2 bytes.").arg(TimeText(recovery.Written)).arg(recovery.Size);
   if (FileIsMarkedUtf8(recovery.Path)) question += "\n" + Utf8RecoveryNote(recovery.Path);
-  return question + "\n\nOpen: it is opened as the program.\nDelete: it is deleted now, with its user strings.\n"
+  return question + "\n\nOpen: it is opened as a new untitled program, and deleted with its user strings once that "
+                    "program is saved.\nDelete: it is deleted now, with its user strings.\n"
                     "Keep: it is left as it is, and offered again at the next start.";
 }
 
@@ -146,8 +147,7 @@ bool TProgramDocument::KeepInFallback(const QString& folder, const QString& stem
     said << error;
     return false;
   }
-  const bool utf8 = IsMarkedUtf8(RecoveryBytesOfText(source)) || IsMarkedUtf8(strings);
-  said << "The unsaved program was kept as " + kept + (utf8 ? " (in UTF-8)." : ".");
+  said << "The unsaved program was kept as " + kept + (FileIsMarkedUtf8(kept) || IsMarkedUtf8(strings) ? " (in UTF-8)." : ".");
   return true;
 }
 
