@@ -1,6 +1,6 @@
 // What windows ended by a signal keep, and what the next start makes of it, through the real
-// window, its handlers and real signals: two untitled windows keep a pair of files each; a
-// folder that takes no new file sends the program to the state folder; a text that a program file
+// window, its handlers and real signals: two untitled windows keep a pair of files each; a signal
+// inside a box is served there; a folder that takes no new file sends the program to the state folder; a text that a program file
 // cannot hold comes back as typed; the start offers each kept program with Open, Delete and Keep;
 // a short or old hidden file opens as an untitled program and leaves the program's bytes alone.
 #include <QDir>
@@ -63,6 +63,33 @@ class TestRecovery : public QObject {
       QCOMPARE(strings, source == "On(A)" ? QByteArray("#define(A,1)") : QByteArray("#define(B,2)"));
     }
     QCOMPARE(sources, (QSet<QByteArray>{"On(A)", "On(B)"}));
+  }
+
+  // A signal while a box of the window is open is served by the box's own event loop: the text is
+  // kept before the box is answered.
+  void aSignalInsideABoxKeepsTheText() {
+    TFormEditProgram* window = NewWindow();
+    const QString program = Dir->filePath("robot.KLX");
+    QVERIFY(PutFile(program, "On(A)\r\n"));
+    OpenIn(window, program);
+    window->Memo1->setPlainText("On(B)");
+    TModalScript script;
+    bool served = false;
+    script.Then([this, window, &served](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      if (!box) return false;
+      ::kill(::getpid(), SIGTERM);
+      served = QTest::qWaitFor([this, window] { return Codes[window] == 128 + SIGTERM; }, 5000);
+      QMetaObject::invokeMethod(box, [box] { box->button(QMessageBox::Cancel)->click(); }, Qt::QueuedConnection);
+      return true;
+    });
+    window->New1->trigger();  // "Do you want to save changes?"
+    QVERIFY(script.Done());
+    QVERIFY(served);
+    const QList<TLeftoverFile> kept = LeftoverFiles(program);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(FileContents(kept[0].Path), QByteArray("On(B)"));
+    QCOMPARE(FileContents(program), QByteArray("On(A)\r\n"));
   }
 
   // The home folder (for an untitled program) or the program's folder takes no new file: the
