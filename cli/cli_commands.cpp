@@ -5,6 +5,9 @@
 #include <QVariant>
 #include <cstdio>
 #include <functional>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "cli/brick_connection.h"
 #include "cli/cli_help.h"
@@ -12,6 +15,7 @@
 #include "cli/program_check.h"
 #include "cli/value_names.h"
 #include "document/document_files.h"
+#include "document/whole_files.h"
 #include "features/firmware_actions.h"
 #include "features/watch_command.h"
 #include "features/watch_csv.h"
@@ -31,16 +35,19 @@ int Usage(const QString& what, const QString& command = {}) {
   return ExitUsage;
 }
 
+bool StandardInputClosed = false;
+
 // The program named FILE, or read from standard input for "-", checked as Open and Check check it.
 TFileCheck CheckedProgram(const QString& path) {
   if (path != QLatin1String("-")) return CheckProgramFile(path);
-  QFile input;
-  if (!input.open(stdin, QIODevice::ReadOnly)) {
+  QByteArray bytes;
+  const QString reason = StandardInputClosed ? QStringLiteral("It is closed.") : ReadWholeInput(STDIN_FILENO, bytes);
+  if (!reason.isEmpty()) {
     TFileCheck unread;
-    unread.ReadError = QStringLiteral("Cannot read the standard input");
+    unread.ReadError = QStringLiteral("Cannot read the standard input: ") + reason;
     return unread;
   }
-  return CheckProgramLines(LinesOfFileBytes(input.readAll()), QStringLiteral("<stdin>"));
+  return CheckProgramLines(LinesOfFileBytes(bytes), QStringLiteral("<stdin>"));
 }
 
 QString ShownName(const QString& path) { return path == QLatin1String("-") ? QStringLiteral("<stdin>") : path; }
@@ -366,4 +373,11 @@ int RunCommandLine(const QStringList& arguments) {
   for (const TCommand& command : Commands())
     if (run.Command == QLatin1String(command.Name)) return Run(command, run);
   return Usage("unknown command '" + run.Command + "'");
+}
+
+void NoteStandardInput() {
+  if (::fcntl(STDIN_FILENO, F_GETFD) != -1 || errno != EBADF) return;
+  StandardInputClosed = true;
+  const int placeholder = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (placeholder > STDIN_FILENO) ::close(placeholder);
 }

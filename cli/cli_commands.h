@@ -15,3 +15,7 @@ enum TExitCode {
 
 // Runs the command named in the arguments (the program's own name first); the exit code.
 int RunCommandLine(const QStringList& arguments);
+
+// Called first thing in main: a standard input the program was started without is noted, and its
+// number is kept by /dev/null so that no file the program opens later is read in its place.
+void NoteStandardInput();

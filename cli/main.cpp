@@ -19,6 +19,7 @@ int CheckedOutput(int exitCode) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  NoteStandardInput();
   IgnoreFileSizeSignal();
   QCoreApplication app(argc, argv);
   return CheckedOutput(RunCommandLine(app.arguments()));

@@ -1,6 +1,7 @@
 #include "document/document_files.h"
 
 #include "document/cp1252.h"
+#include "document/recovery.h"
 #include "language/command_table.h"
 
 namespace {
@@ -32,7 +33,8 @@ bool CompanionIsProgramFile(const QString& programFileName, char16_t letter) {
 }
 
 QStringList LinesOfFileBytes(const QByteArray& bytes) {
-  const QString text = FromWindows1252(bytes);
+  const QString text = IsMarkedUtf8(bytes) ? QString::fromUtf8(bytes.mid(qsizetype(sizeof Utf8Marker) - 1))
+                                           : FromWindows1252(bytes);
   QStringList lines;
   qsizetype start = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -70,14 +72,30 @@ QString ReadLinesFile(const QString& path, QStringList& lines) {
   return {};
 }
 
-QString WriteTextFile(const QString& path, const QString& editorText) {
+QString OpenRefusal(const QString& path, const QStringList& lines, qint64 fileSize) {
+  qint64 rewritten = 0;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() > MaxLineLength)
+      return CannotOpen(path, QString("Line %1 is %2 characters long, more than the %3 a line may have in the editor; "
+                                      "the file is not opened.")
+                                  .arg(i + 1).arg(lines[i].size()).arg(MaxLineLength));
+    rewritten += lines[i].size() + 2;
+  }
+  if (rewritten <= MaxFileSize) return {};
+  return CannotOpen(path, QString("It holds %1 bytes, and with the CR LF line breaks of a program file it would grow to "
+                                  "%2 bytes, more than the %3 MB the program reads. It is not opened, and was left as "
+                                  "it was.")
+                              .arg(fileSize).arg(rewritten).arg(MaxFileSize >> 20));
+}
+
+QString WriteTextFile(const QString& path, const QString& editorText, QString* notCarried) {
   QString unencodable;
   const QByteArray bytes = FileBytesOfText(editorText, &unencodable);
   if (!unencodable.isEmpty())
     return CannotCreate(path, QString("The file's character set (Windows-1252) cannot hold these characters: %1\n"
                                       "Nothing was written; the text is still in the editor.")
                                   .arg(WholeCharacters(unencodable)));
-  return WriteWholeFile(path, bytes);
+  return WriteWholeFile(path, bytes, notCarried);
 }
 
 QStringList FormerCommentBlock(const QStringList& commentLines) {

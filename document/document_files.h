@@ -22,7 +22,8 @@ QString CompanionFileName(const QString& programFileName, char16_t letter);
 bool CompanionIsProgramFile(const QString& programFileName, char16_t letter);
 
 // The lines of a file's bytes: CR LF, a lone CR and a lone LF each end a line, and a break at the
-// very end starts no further line. Bytes are Windows-1252.
+// very end starts no further line. Bytes are Windows-1252, or UTF-8 after the marker of a
+// recovery kept in UTF-8.
 QStringList LinesOfFileBytes(const QByteArray& bytes);
 
 // The bytes a file holds for an editor's text: each "\n" becomes CR LF, nothing else changes.
@@ -35,9 +36,17 @@ QString EditorTextOfLines(const QStringList& lines);
 // Reads a whole file into lines (see ReadWholeFile); on failure "Cannot open file <path>" and why.
 QString ReadLinesFile(const QString& path, QStringList& lines);
 
+// The longest line Open takes: far beyond any statement, short enough for the editor to lay out
+// and paint without stalling the window.
+constexpr qsizetype MaxLineLength = 32768;
+
+// Why a file read into lines is not opened, or empty: a line longer than MaxLineLength, or a file
+// that its rewrite with CR LF line breaks would take past MaxFileSize (fileSize is its size now).
+QString OpenRefusal(const QString& path, const QStringList& lines, qint64 fileSize);
+
 // Writes an editor's text as a program file. A character the file cannot hold is not dropped:
 // nothing is written, and the message names the characters.
-QString WriteTextFile(const QString& path, const QString& editorText);
+QString WriteTextFile(const QString& path, const QString& editorText, QString* notCarried = nullptr);
 
 // The former comment companion as one comment block: "{" before the first line, "}" after the last.
 QStringList FormerCommentBlock(const QStringList& commentLines);

@@ -64,15 +64,18 @@ int OtherNamesOf(const QString& path) {
   return int(status.st_nlink) - 1;
 }
 
+QStringList CompanionCaseVariants(const QString& programFileName, char16_t letter) {
+  const QString exact = CompanionFileName(programFileName, letter);
+  if (exact.isEmpty() || KindOfFile(exact) != TFileKind::Missing) return {};
+  const QFileInfo info(exact);
+  QStringList variants;
+  for (const QString& name : info.absoluteDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name))
+    if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0) variants << QFileInfo(info.path(), name).filePath();
+  return variants;
+}
+
 QString CompanionOnDisk(const QString& programFileName, char16_t letter) {
   const QString exact = CompanionFileName(programFileName, letter);
-  if (exact.isEmpty() || KindOfFile(exact) != TFileKind::Missing) return exact;
-  const QFileInfo info(exact);
-  QString variant;
-  for (const QString& name : info.absoluteDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) {
-    if (name.compare(info.fileName(), Qt::CaseInsensitive) != 0) continue;
-    if (!variant.isEmpty()) return exact;  // more than one: none of them is the companion
-    variant = name;
-  }
-  return variant.isEmpty() ? exact : QFileInfo(info.path(), variant).filePath();
+  const QStringList variants = CompanionCaseVariants(programFileName, letter);
+  return variants.size() == 1 ? variants.first() : exact;
 }

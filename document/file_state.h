@@ -27,6 +27,7 @@ struct TLeftoverFile {
   QString Of;         // the file it was to replace
   QDateTime Written;  // when it was last written
   qint64 Size = 0;
+  bool OfUserStrings = false;  // the file it was to replace is a user-string file
 };
 QList<TLeftoverFile> LeftoverFiles(const QString& path);
 
@@ -37,3 +38,7 @@ int OtherNamesOf(const QString& path);
 // is, else the one file whose name differs from it only in letter case (made on a system where
 // the two were one file).
 QString CompanionOnDisk(const QString& programFileName, char16_t letter);
+
+// The files whose names differ from the companion's only in letter case, while the companion's
+// exact name is not there; more than one means none of them is taken.
+QStringList CompanionCaseVariants(const QString& programFileName, char16_t letter);

@@ -2,10 +2,12 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <utility>
 
 #include "document/document_files.h"
+#include "document/recovery.h"
 #include "document/whole_files.h"
 
 using TKind = TDocumentStep::TKind;
@@ -30,6 +32,7 @@ void TProgramDocument::Forget() {
   Leftovers.clear();
   Adopted.clear();
   LinksTold = false;
+  StringsLinksTold = false;
 }
 
 void TProgramDocument::Stamp() {
@@ -68,31 +71,43 @@ void TProgramDocument::ShowUnread(const QString& text, const QString& cause) {
 TDocumentSteps TProgramDocument::Save(const QString& source, const QString& userStrings) {
   Steps.clear();
   const int otherNames = OtherNamesOf(ProgramPath);
-  if (QString error = WriteTextFile(ProgramPath, source); !error.isEmpty()) {
+  const bool ownStrings = !CompanionIsProgramFile(ProgramPath, UserStringsLetter) && !StringsUnread;
+  const int stringsOtherNames = ownStrings ? OtherNamesOf(UserStringsPath) : 0;
+  QString notCarried;
+  if (QString error = WriteTextFile(ProgramPath, source, &notCarried); !error.isEmpty()) {
     Show(TKind::Error, error);
     return Steps;
   }
   ProgramStamp = StampOfFile(ProgramPath);
-  if (QString error = WriteUserStrings(userStrings); !error.isEmpty()) {
+  TellNotCarried(ProgramPath, notCarried);
+  if (QString error = WriteUserStrings(userStrings, notCarried); !error.isEmpty()) {
     Show(TKind::Error, error);
     return Steps;
   }
   StringsStamp = StampOfFile(UserStringsPath);
+  TellNotCarried(UserStringsPath, notCarried);
   IsModified = false;
-  TellOtherNames(otherNames);
+  TellOtherNames(ProgramPath, otherNames, LinksTold);
+  TellOtherNames(UserStringsPath, stringsOtherNames, StringsLinksTold);
   RemoveAdopted();
   return Steps;
 }
 
 // Replacing the file gives the new text to this name only: the other names of the file keep
 // the previous one. Said once per document.
-void TProgramDocument::TellOtherNames(int otherNames) {
-  if (otherNames <= 0 || LinksTold) return;
-  LinksTold = true;
+void TProgramDocument::TellOtherNames(const QString& path, int otherNames, bool& told) {
+  if (otherNames <= 0 || told) return;
+  told = true;
   const QString names = otherNames == 1 ? "1 other name" : QString("%1 other names").arg(otherNames);
   Show(TKind::Notice, QString("%1 has %2 (hard links to the same file).\nSave gave the new text to this name only; "
                               "the other %3 the previous text.")
-                          .arg(ProgramPath, names, otherNames == 1 ? "name still holds" : "names still hold"));
+                          .arg(path, names, otherNames == 1 ? "name still holds" : "names still hold"));
+}
+
+// The file is saved; what of its access rules it could not keep is said, so that nobody finds out
+// later that the file is readable by more people, or by fewer, than it was.
+void TProgramDocument::TellNotCarried(const QString& path, const QString& notCarried) {
+  if (!notCarried.isEmpty()) Show(TKind::Notice, path + '\n' + notCarried);
 }
 
 // A hidden file whose text the user opened goes once that text is saved.
@@ -103,7 +118,7 @@ void TProgramDocument::RemoveAdopted() {
 }
 
 TDocumentSteps TProgramDocument::SaveAs(const QString& path, const QString& source, const QString& userStrings) {
-  if (path != ProgramPath) LinksTold = false;
+  if (path != ProgramPath) LinksTold = StringsLinksTold = false;
   ProgramPath = path;
   const QString strings = CompanionOnDisk(path, UserStringsLetter);
   if (strings != UserStringsPath) StringsUnread = false;
@@ -115,9 +130,10 @@ TDocumentSteps TProgramDocument::SaveAs(const QString& path, const QString& sour
 // strings would overwrite the program itself. A user-string file that could not be read at Open
 // is never written over: its strings are not in the editor. In both cases empty user strings are
 // simply not written and any other text is refused.
-QString TProgramDocument::WriteUserStrings(const QString& text) {
+QString TProgramDocument::WriteUserStrings(const QString& text, QString& notCarried) {
+  notCarried.clear();
   const bool ownName = CompanionIsProgramFile(ProgramPath, UserStringsLetter);
-  if (!ownName && !StringsUnread) return WriteTextFile(UserStringsPath, text);
+  if (!ownName && !StringsUnread) return WriteTextFile(UserStringsPath, text, &notCarried);
   if (text.isEmpty()) return {};
   if (ownName)
     return CannotCreate(CompanionFileName(ProgramPath, UserStringsLetter),
@@ -139,7 +155,11 @@ TDocumentSteps TProgramDocument::Open(const QString& path, TOpenWrites writes) {
   if (!IsTitled()) return Steps;
   Stamp();
   Leftovers = LeftoverFiles(ProgramPath);
-  if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter)) Leftovers += LeftoverFiles(UserStringsPath);
+  if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter) && FinalTarget(UserStringsPath) != FinalTarget(ProgramPath))
+    for (TLeftoverFile leftover : LeftoverFiles(UserStringsPath)) {
+      leftover.OfUserStrings = true;
+      Leftovers << leftover;
+    }
   return Steps;
 }
 
@@ -148,7 +168,9 @@ void TProgramDocument::ReadDocument(const QString& path) {
   StringsUnread = false;
   ProgramPath = path;
   QStringList program;
-  if (QString error = ReadLinesFile(path, program); !error.isEmpty()) {
+  QString error = ReadLinesFile(path, program);
+  if (error.isEmpty()) error = OpenRefusal(path, program, QFileInfo(path).size());
+  if (!error.isEmpty()) {
     LeaveUntitled();
     ShowUnread(error, error);
     return;
@@ -232,6 +254,11 @@ QString TProgramDocument::RewriteProgramFile(const QString& source) {
   if (!Converting) return {};
   QByteArray bytes;
   if (ReadWholeFile(ProgramPath, bytes).isEmpty() && bytes == FileBytesOfText(source)) return {};
+  // A recovery kept in UTF-8 stays as it is until its text can be saved as a program file.
+  if (IsMarkedUtf8(bytes)) {
+    Show(TKind::Notice, Utf8RecoveryNote(ProgramPath));
+    return {};
+  }
   return WriteTextFile(ProgramPath, source);
 }
 
@@ -273,9 +300,23 @@ bool TProgramDocument::ConvertFormerVariables() {
 void TProgramDocument::LoadUserStrings() {
   if (CompanionIsProgramFile(ProgramPath, UserStringsLetter) || KindOfFile(UserStringsPath) == TFileKind::Missing) {
     Show(TKind::FocusSource);
+    TellCaseVariants();
     return;
   }
   if (ReadUserStrings(Parts.UserStrings)) Show(TKind::UserStrings, EditorTextOfLines(Parts.UserStrings));
+}
+
+// Two files that differ from the user-string file's name only in letter case: neither is taken,
+// and the user is told why the user strings are empty.
+void TProgramDocument::TellCaseVariants() {
+  if (CompanionIsProgramFile(ProgramPath, UserStringsLetter)) return;
+  const QStringList variants = CompanionCaseVariants(ProgramPath, UserStringsLetter);
+  if (variants.size() < 2) return;
+  Show(TKind::Notice, QString("The user strings of %1 are not loaded: %2 differ from %3 only in letter case, and on "
+                              "Windows, where the program may come from, they would be one file, so it cannot be told "
+                              "which is its own.\nSave writes the user strings to %3. To use one of the others, "
+                              "rename it to %3 and open the program again.")
+                          .arg(ProgramPath, variants.join(" and "), UserStringsPath));
 }
 
 // The user strings of the program: none when there is no such file. One that is there but cannot
@@ -304,61 +345,4 @@ QString TProgramDocument::ChangedOnDiskQuestion() const {
                  "window.\n\nOverwrite it with the text here, reload it (the changes here are lost), or save the "
                  "text here under another name?")
       .arg(changed.join(" and "), changed.size() == 1 ? "has" : "have");
-}
-
-QString TProgramDocument::LeftoverQuestion(const TLeftoverFile& leftover) {
-  return QString("The hidden file %1 beside %2 was left by a save that did not end (the program was ended or the "
-                 "computer stopped while saving); it may hold the text that was being saved.\nIt was written on %3 "
-                 "and holds %4 bytes.\n\nOpen: its text is shown in place of the file's, and the hidden file is "
-                 "deleted once the program is saved.\nDelete: it is deleted now.\nKeep: it is left as it is.")
-      .arg(leftover.Path, leftover.Of, QLocale::c().toString(leftover.Written, "yyyy-MM-dd HH:mm:ss"))
-      .arg(leftover.Size);
-}
-
-TDocumentSteps TProgramDocument::OpenLeftover(const TLeftoverFile& leftover) {
-  Steps.clear();
-  QStringList lines;
-  if (QString error = ReadLinesFile(leftover.Path, lines); !error.isEmpty()) {
-    Show(TKind::Error, error);
-    return Steps;
-  }
-  const bool strings = leftover.Of == FinalTarget(UserStringsPath) && leftover.Of != FinalTarget(ProgramPath);
-  Show(strings ? TKind::UserStrings : TKind::Source, EditorTextOfLines(lines));
-  IsModified = true;
-  Adopted << leftover.Path;
-  return Steps;
-}
-
-QString TProgramDocument::DeleteLeftover(const TLeftoverFile& leftover) {
-  QFile file(leftover.Path);
-  if (file.remove()) return {};
-  return QString("The hidden file %1 could not be deleted (%2).").arg(leftover.Path, file.errorString());
-}
-
-// ---- kept when the program is ended from outside ----
-
-QStringList TProgramDocument::KeepForRecovery(const QString& source, const QString& userStrings,
-                                              const QString& untitledFolder) const {
-  if (!IsModified) return {};
-  QStringList said;
-  if (!IsTitled()) {
-    const QString path = QString("%1/Unsaved program %2.KLX")
-                             .arg(untitledFolder, QDateTime::currentDateTime().toString("yyyy-MM-dd HH.mm.ss"));
-    QString error = WriteTextFile(path, source);
-    if (error.isEmpty() && !userStrings.isEmpty()) error = WriteTextFile(CompanionFileName(path, UserStringsLetter), userStrings);
-    return {error.isEmpty() ? "The unsaved program was kept as " + path + "." : error};
-  }
-  KeepIfChanged(ProgramPath, source, said);
-  if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter)) KeepIfChanged(UserStringsPath, userStrings, said);
-  return said;
-}
-
-void TProgramDocument::KeepIfChanged(const QString& path, const QString& text, QStringList& said) {
-  const QByteArray bytes = FileBytesOfText(text);
-  QByteArray onDisk;
-  if (ReadWholeFile(path, onDisk).isEmpty() && onDisk == bytes) return;
-  if (onDisk.isEmpty() && bytes.isEmpty()) return;
-  QString kept;
-  const QString error = KeepBeside(path, bytes, kept);
-  said << (error.isEmpty() ? QString("The unsaved text of %1 was kept in %2; Open offers it.").arg(path, kept) : error);
 }

@@ -71,17 +71,26 @@ class TProgramDocument {
 
   // The hidden files that saves cut off left beside the files of the document, found at Open.
   const QList<TLeftoverFile>& LeftoverFilesFound() const { return Leftovers; }
-  // What they are and when they were written, and what Open, Delete and Keep do with one.
+  // What they are: the hidden file and its file, each with its time and size, plainly said when
+  // the hidden file is the shorter or the older; and what Open, Delete and Keep do with one.
   static QString LeftoverQuestion(const TLeftoverFile& leftover);
-  // Shows a hidden file's text in place of its file's; it is deleted once the document is saved.
+  // Opens a hidden file's text as a new untitled program (the user strings or the program shown
+  // stay beside it), so that its file is never replaced by it unasked; the hidden file is deleted
+  // once that program is saved.
   TDocumentSteps OpenLeftover(const TLeftoverFile& leftover);
+  // Opens a recovery an earlier session kept as a program file of its own (and its user strings)
+  // as a new untitled program; both files are deleted once it is saved.
+  TDocumentSteps OpenRecovery(const QString& path);
   // Deletes it now; the message when that failed.
   static QString DeleteLeftover(const TLeftoverFile& leftover);
 
   // Keeps unsaved texts when the program is ended from outside: each text that differs from its
   // file goes to a hidden file beside it, which the next Open offers; an untitled program becomes
-  // a program file of its own in untitledFolder. What was kept where, or why not, a line each.
-  QStringList KeepForRecovery(const QString& source, const QString& userStrings, const QString& untitledFolder) const;
+  // a program file of its own in untitledFolder, under a name of its own. Where that folder takes
+  // no new file, both texts go to a program file of their own in fallbackFolder, which the next
+  // start offers. What was kept where, or why not, a line each; *lost when nothing could be kept.
+  QStringList KeepForRecovery(const QString& source, const QString& userStrings, const QString& untitledFolder,
+                              const QString& fallbackFolder = {}, bool* lost = nullptr) const;
 
   // The question to ask before saving under a name that Open takes for a companion of another
   // program; empty for any other name.
@@ -90,21 +99,27 @@ class TProgramDocument {
  private:
   void Show(TDocumentStep::TKind kind, const QString& text = {});
   void ShowUnread(const QString& text, const QString& cause);
+  bool ShowFileText(TDocumentStep::TKind kind, const QString& path);
+  void BecomeUntitledCopy(const QStringList& removeOnSave);
   void LeaveUntitled();
   void Forget();
   void Stamp();
   void ReadDocument(const QString& path);
-  void TellOtherNames(int otherNames);
+  void TellOtherNames(const QString& path, int otherNames, bool& told);
   void RemoveAdopted();
-  static void KeepIfChanged(const QString& path, const QString& text, QStringList& said);
+  static bool KeepIfChanged(const QString& path, const QString& text, QStringList& said);
+  static bool KeepInFallback(const QString& folder, const QString& stem, const QString& source,
+                             const QString& userStrings, QStringList& said);
   bool OpenSource(const QStringList& program);
   bool ReadFormerComments(const QStringList& program, QStringList& comments);
   void RemoveFormerComments();
   QString RewriteProgramFile(const QString& source);
   bool ConvertFormerVariables();
   void LoadUserStrings();
+  void TellCaseVariants();
   bool ReadUserStrings(QStringList& userStrings);
-  QString WriteUserStrings(const QString& text);
+  QString WriteUserStrings(const QString& text, QString& notCarried);
+  void TellNotCarried(const QString& path, const QString& notCarried);
 
   QString ProgramPath;       // the program file as the file dialog gave it
   QString UserStringsPath;   // its user-string companion
@@ -120,4 +135,5 @@ class TProgramDocument {
   QList<TLeftoverFile> Leftovers;   // found at Open
   QStringList Adopted;              // hidden files whose text was opened, deleted at the next save
   bool LinksTold = false;           // the other names of the program file were said at a Save
+  bool StringsLinksTold = false;    // and those of the user-string file
 };

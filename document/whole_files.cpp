@@ -1,5 +1,7 @@
 #include "document/whole_files.h"
 
+#include "document/file_attributes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,7 +84,8 @@ QByteArray HiddenFilePattern(const QString& target) {
 
 // The new content in a file of its own beside the target, on the disk before it takes the
 // target's place; the file beside is removed on every failure.
-QString WriteBeside(const QString& path, const QString& target, const QByteArray& bytes, const struct stat* old) {
+QString WriteBeside(const QString& path, const QString& target, const QByteArray& bytes, const struct stat* old,
+                    QString* notCarried) {
   const QFileInfo info(target);
   QByteArray pattern = HiddenFilePattern(target);
   TDescriptor file{::mkstemp(pattern.data())};
@@ -96,6 +99,7 @@ QString WriteBeside(const QString& path, const QString& target, const QByteArray
                                   (old ? " It was left as it was; save the program in another folder with Save As." : ""));
   }
   TakeOverAttributes(file.Fd, old);
+  if (old && notCarried) *notCarried = CarryOverExtendedAttributes(target, file.Fd);
   const bool written = WriteAll(file.Fd, bytes) && Sync(file.Fd);
   int error = errno;
   const bool closed = ::close(std::exchange(file.Fd, -1)) == 0;
@@ -191,6 +195,27 @@ QString ReadWholeFile(const QString& path, QByteArray& bytes) {
   return {};
 }
 
+QString ReadWholeInput(int fd, QByteArray& bytes) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return SystemReason(errno) + '.';
+  if (S_ISDIR(status.st_mode)) return "It is a folder, not a program.";
+  constexpr qsizetype chunk = 1 << 16;
+  QByteArray read;
+  for (;;) {
+    if (read.size() > MaxFileSize)
+      return QString("It is larger than %1 MB, far more than any program; it is not read.").arg(MaxFileSize >> 20);
+    const qsizetype size = read.size();
+    read.resize(size + chunk);
+    const ssize_t got = ::read(fd, read.data() + size, size_t(chunk));
+    read.truncate(size + std::max<ssize_t>(got, 0));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return SystemReason(errno) + '.';
+    if (got == 0) break;
+  }
+  bytes = std::move(read);
+  return {};
+}
+
 QString KeepBeside(const QString& path, const QByteArray& bytes, QString& kept) {
   QByteArray pattern = HiddenFilePattern(FinalTarget(path));
   TDescriptor file{::mkstemp(pattern.data())};
@@ -204,7 +229,20 @@ QString KeepBeside(const QString& path, const QByteArray& bytes, QString& kept) 
   return {};
 }
 
-QString WriteWholeFile(const QString& path, const QByteArray& bytes) {
+QString WriteNewFile(const QString& path, const QByteArray& bytes, bool* taken) {
+  const QByteArray name = QFile::encodeName(path);
+  TDescriptor file{::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
+  if (taken) *taken = file.Fd < 0 && errno == EEXIST;
+  if (file.Fd < 0) return CannotReplace(path, errno, "The folder takes no new file");
+  if (!WriteAll(file.Fd, bytes) || !Sync(file.Fd)) {
+    const int error = errno;
+    ::unlink(name.constData());
+    return CannotReplace(path, error, "Writing failed");
+  }
+  return {};
+}
+
+QString WriteWholeFile(const QString& path, const QByteArray& bytes, QString* notCarried) {
   if (path.isEmpty()) return CannotCreate(path, "There is no file name.");
   const QString target = FinalTarget(path);
   const QByteArray name = QFile::encodeName(target);
@@ -214,7 +252,7 @@ QString WriteWholeFile(const QString& path, const QByteArray& bytes) {
   if (!exists && errno != ENOENT) return CannotCreate(path, SystemReason(errno) + '.');
   if (exists && !S_ISREG(old.st_mode)) return CannotCreate(path, "It is " + KindName(old.st_mode) + ", not a regular file.");
   if (exists && IsReadOnly(name, old)) return CannotCreate(path, "The file is read-only; it was left as it was.");
-  if (QString error = WriteBeside(path, target, bytes, exists ? &old : nullptr); !error.isEmpty()) return error;
+  if (QString error = WriteBeside(path, target, bytes, exists ? &old : nullptr, notCarried); !error.isEmpty()) return error;
   SyncFolder(target);
   return {};
 }

@@ -23,6 +23,11 @@ TFileKind KindOfFile(const QString& path);
 // On failure "Cannot open file <path>" and the reason.
 QString ReadWholeFile(const QString& path, QByteArray& bytes);
 
+// Reads all of an open input of any kind (a pipe, a terminal, a file) up to MaxFileSize bytes:
+// one that goes on beyond is given up as soon as it passes the limit. On failure the reason, one
+// sentence, without the input's name.
+QString ReadWholeInput(int fd, QByteArray& bytes);
+
 // Replaces a whole file: the bytes go to a new file beside it, reach the disk, and then take the
 // old file's place in one step, so that a full disk, a kill or a crash at any point leaves either
 // the old file or the new one. The new file keeps the old one's permissions and, where the system
@@ -30,8 +35,10 @@ QString ReadWholeFile(const QString& path, QByteArray& bytes);
 // file with further hard links is replaced under this name only; its other names keep the
 // previous content. Nothing is ever written over in place: a read-only file, or one in a folder
 // that takes no new files, is refused and left as it was.
+// The old file's extended attributes and POSIX ACL go over to the new file too; those that could not
+// are said in *notCarried (the file is written all the same).
 // On failure "Cannot create file <path>" and the reason.
-QString WriteWholeFile(const QString& path, const QByteArray& bytes);
+QString WriteWholeFile(const QString& path, const QByteArray& bytes, QString* notCarried = nullptr);
 
 // The hidden file a replacement writes first is this prefix (the folder, a dot, the file's name cut
 // to fit, a dot) followed by six random letters and digits; target is the file a link leads to.
@@ -41,6 +48,11 @@ constexpr int HiddenFileRandomLength = 6;
 // Keeps bytes in a new hidden file beside path, named as a cut-off save's would be (so that Open
 // offers it), on the disk before it returns; path itself is left alone. kept is its name.
 QString KeepBeside(const QString& path, const QByteArray& bytes, QString& kept);
+
+// Writes bytes as a file that did not exist before (never one that another program or window
+// made meanwhile): *taken is set, and nothing written, when the name is there already. The file
+// is on the disk before it returns.
+QString WriteNewFile(const QString& path, const QByteArray& bytes, bool* taken = nullptr);
 
 // The file a path finally names: symbolic links are followed, so that a link itself stays.
 QString FinalTarget(const QString& path);

@@ -11,14 +11,15 @@ run_packages=(
 )
 
 # Test frameworks and benchmarks, the fuzzing compiler, displays and a window manager, the print
-# server with its PDF printer, the tools that read PDF, RTF and pictures back, serial-line pairs,
-# the checks of the installed files and the package, and a desktop theme that sets its own font.
+# server with its PDF printer, the tools that read PDF, RTF and pictures back, serial-line pairs, a
+# private session bus for the desktop's notifications, the checks of the installed files and the
+# package, and a desktop theme that sets its own font.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth weston openbox x11-utils
   cups cups-client printer-driver-cups-pdf
-  poppler-utils unrtf imagemagick socat
+  poppler-utils unrtf imagemagick socat dbus-daemon
   desktop-file-utils dpkg-dev file lintian man-db qt6ct
 )
 

@@ -2,12 +2,14 @@
 
 #include <canberra.h>
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QScreen>
 #include <memory>
 
 #include "base/quiet_sound.h"
+#include "document/recovery.h"
 #include "tower/tower_choice.h"
 #include "window/about.h"
 #include "window/form_edit_program.h"
@@ -80,8 +82,10 @@ int TApplication::RunKelvaro(const QString& programFile) {
   auto saving = std::make_unique<TFormSaving>(&window);
   FormSaving = saving.get();
   window.show();
-  if (!programFile.isEmpty()) window.OpenDocument(programFile);
-  int result = exec();
+  // A signal inside a box of the start ends it: no later box waits, and the main loop never runs.
+  if (!programFile.isEmpty() && !TerminationExitCode()) window.OpenDocument(programFile);
+  if (!TerminationExitCode()) window.OfferRecoveries(QDir::homePath(), RecoveryStateFolder());
+  const int result = TerminationExitCode() ? *TerminationExitCode() : exec();
   FormPrinting = nullptr;
   FormSaving = nullptr;
   return result;

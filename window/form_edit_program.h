@@ -129,9 +129,13 @@ class TFormEditProgram : public QMainWindow {
   QString SaveDialog2FileName;
   // The platform's error box for a file that cannot be read or written.
   void ShowFileError(const QString& message);
+  // The start's offer of the programs an earlier session kept when it was ended (untitled ones in
+  // the home folder, any in the state folder): Open, Delete or Keep each, Keep the default.
+  void OfferRecoveries(const QString& homeFolder, const QString& stateFolder);
 
  private:
   void OfferLeftovers();
+  int AskOpenDeleteKeep(const QString& question);
   int AskAboutChangedFile();
   bool Confirmed(const QString& question);
   bool ShowDocumentSteps(const TDocumentSteps& steps);

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 
 #include "document/program_document.h"
+#include "document/recovery.h"
 #include "window/form_edit_program.h"
 
 namespace {
@@ -97,20 +98,41 @@ void TFormEditProgram::OpenDocument(const QString& path) {
   OfferLeftovers();
 }
 
-// Each hidden file a cut-off save left is said, with Open, Delete and Keep; Keep is the default.
+// Each hidden file a cut-off save or a signal left is said, with Open, Delete and Keep.
 void TFormEditProgram::OfferLeftovers() {
   for (const TLeftoverFile& leftover : QList(Document.LeftoverFilesFound())) {
-    QMessageBox box(QMessageBox::Question, "Confirm", TProgramDocument::LeftoverQuestion(leftover),
-                    QMessageBox::Open | QMessageBox::Discard | QMessageBox::Ignore, this);
-    box.button(QMessageBox::Discard)->setText("&Delete");
-    box.button(QMessageBox::Ignore)->setText("&Keep");
-    box.setDefaultButton(QMessageBox::Ignore);
-    box.setEscapeButton(QMessageBox::Ignore);
-    const int answer = box.exec();
-    if (answer == QMessageBox::Open) ShowDocumentSteps(Document.OpenLeftover(leftover));
+    const int answer = AskOpenDeleteKeep(TProgramDocument::LeftoverQuestion(leftover));
+    if (answer == QMessageBox::Open) {
+      ShowDocumentSteps(Document.OpenLeftover(leftover));
+      if (!Document.IsTitled()) setWindowTitle(TitledCaption);
+    }
     if (answer != QMessageBox::Discard) continue;
     if (const QString error = TProgramDocument::DeleteLeftover(leftover); !error.isEmpty()) ShowFileError(error);
   }
+}
+
+void TFormEditProgram::OfferRecoveries(const QString& homeFolder, const QString& stateFolder) {
+  for (const TRecoveryFile& recovery : RecoveriesToOffer(homeFolder, stateFolder)) {
+    const int answer = AskOpenDeleteKeep(RecoveryQuestion(recovery));
+    if (answer == QMessageBox::Open && AskToSave()) {
+      ShowDocumentSteps(Document.OpenRecovery(recovery.Path));
+      setWindowTitle(TitledCaption);
+    }
+    if (answer != QMessageBox::Discard) continue;
+    if (const QString error = DeleteRecovery(recovery); !error.isEmpty()) ShowFileError(error);
+  }
+}
+
+// Keep is the default and the escape: nothing is lost by a key pressed without reading.
+int TFormEditProgram::AskOpenDeleteKeep(const QString& question) {
+  QMessageBox box(QMessageBox::Question, "Confirm", question, QMessageBox::Open | QMessageBox::Discard | QMessageBox::Ignore,
+                  this);
+  box.button(QMessageBox::Open)->setText("&Open");
+  box.button(QMessageBox::Discard)->setText("&Delete");
+  box.button(QMessageBox::Ignore)->setText("&Keep");
+  box.setDefaultButton(QMessageBox::Ignore);
+  box.setEscapeButton(QMessageBox::Ignore);
+  return box.exec();
 }
 
 void TFormEditProgram::Save1Click() { SaveDocument(); }

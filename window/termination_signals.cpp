@@ -12,7 +12,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "document/recovery.h"
 #include "window/form_edit_program.h"
+#include "window/recovery_notice.h"
 
 namespace {
 
@@ -20,8 +22,9 @@ constexpr int TerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr auto BusyRetry = std::chrono::milliseconds(50);
 
 // The handler only writes the signal's number into a pipe (the one thing it may safely do); the
-// event loop reads it and ends the program in order.
+// event loop under way, the main one or that of a box, reads it and ends the program in order.
 int SignalPipe[2] = {-1, -1};
+std::optional<int> AskedExitCode;
 
 void OnSignal(int signal) {
   const int saved = errno;
@@ -37,19 +40,39 @@ void EndForSignal(QPointer<TFormEditProgram> window, int signal, const std::func
     QTimer::singleShot(BusyRetry, window, [window, signal, leave] { EndForSignal(window, signal, leave); });
     return;
   }
-  window->Guarded([&] { window->Link.Calls.Run([&] { return window->Spirit1->ClosePort(); }); });
-  const QStringList kept = window->Document.KeepForRecovery(TFormEditProgram::EditorText(window->Memo1),
-                                                            TFormEditProgram::EditorText(window->Memo2), QDir::homePath());
+  window->Guarded([&] { window->Link.ClosePort(); });
+  bool lost = false;
+  const QStringList kept =
+      window->Document.KeepForRecovery(TFormEditProgram::EditorText(window->Memo1),
+                                       TFormEditProgram::EditorText(window->Memo2), QDir::homePath(),
+                                       RecoveryStateFolder(), &lost);
   for (const QString& line : kept) std::fprintf(stderr, "kelvaro: %s\n", line.toLocal8Bit().constData());
+  if (lost) NotifyDesktop("The unsaved program was lost", kept.join('\n'));
   leave(128 + signal);
 }
 
 }  // namespace
 
-void LeaveEventLoop(int exitCode) { QCoreApplication::exit(exitCode); }
+void LeaveEventLoop(int exitCode) {
+  AskedExitCode = exitCode;
+  QCoreApplication::exit(exitCode);
+}
+
+std::optional<int> TerminationExitCode() { return AskedExitCode; }
+
+bool CatchTerminationSignals() {
+  if (SignalPipe[0] >= 0) return true;
+  if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : TerminationSignals) ::sigaction(signal, &action, nullptr);
+  return true;
+}
 
 void EndOnTerminationSignals(TFormEditProgram& window, std::function<void(int)> leave) {
-  if (SignalPipe[0] < 0 && ::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  if (!CatchTerminationSignals()) return;
   auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &window);
   QObject::connect(notifier, &QSocketNotifier::activated, &window, [notifier, leave, target = QPointer(&window)] {
     unsigned char number = 0;
@@ -57,9 +80,4 @@ void EndOnTerminationSignals(TFormEditProgram& window, std::function<void(int)> 
     notifier->setEnabled(false);  // the first signal ends the program; later ones change nothing
     EndForSignal(target, number, leave);
   });
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal : TerminationSignals) ::sigaction(signal, &action, nullptr);
 }

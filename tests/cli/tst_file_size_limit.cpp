@@ -1,12 +1,14 @@
 // Both programs started as a shell starts them under a file-size limit (ulimit -f), with the
 // limit's signal at its default: neither is ended by it. kelvaro-cli says that its output was cut
 // off; the window program ignores the signal from its start, so that its Save reports the limit.
+// kelvaro-cli's standard input obeys the program's own size limit.
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "tests/support/program_process.h"
 
@@ -49,6 +51,33 @@ class TstFileSizeLimit : public QObject {
     QCOMPARE(cli.exitCode(), 2);
     QCOMPARE(QString::fromLocal8Bit(cli.readAllStandardError()),
              QString("kelvaro-cli: standard output could not be written in full (File too large)\n"));
+  }
+
+  // Standard input is held to the limit a file is, and one that cannot be read is said so; each
+  // in one line with exit code 2, never as an empty program.
+  void checkOfStandardInputThatCannotBeRead_data() {
+    QTest::addColumn<QString>("input");  // a path for standard input, or empty for none at all
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("endless") << "/dev/zero" << "It is larger than 64 MB, far more than any program; it is not read.";
+    QTest::newRow("a folder") << "/" << "It is a folder, not a program.";
+    QTest::newRow("closed") << "" << "It is closed.";
+  }
+  void checkOfStandardInputThatCannotBeRead() {
+    QFETCH(QString, input);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    TGuardedProcess cli;
+    cli.setProcessEnvironment(ProgramEnvironment(folder));
+    if (input.isEmpty())
+      cli.AlsoInChild([] { ::close(STDIN_FILENO); });
+    else
+      cli.setStandardInputFile(input);
+    QVERIFY(cli.Launch(KELVARO_CLI, {"check", "-"}));
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 2);
+    QCOMPARE(QString::fromLocal8Bit(cli.readAllStandardError()),
+             "kelvaro-cli: Cannot read the standard input: " + reason + "\n");
   }
 
   void theWindowProgramIgnoresTheLimitsSignal() {

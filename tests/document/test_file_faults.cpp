@@ -12,6 +12,7 @@
 
 #include "document/document_files.h"
 #include "document/file_state.h"
+#include "document/recovery.h"
 #include "document/whole_files.h"
 #include "tests/document/program_document_support.h"
 
@@ -144,25 +145,45 @@ TEST_F(FileFaults, AProgramEndingInNHasItsHiddenFileSaidOnce) {
   EXPECT_EQ(Document.LeftoverFilesFound().size(), 1);
 }
 
-TEST_F(FileFaults, TheQuestionSaysWhatTheHiddenFileIsAndWhenItWasWritten) {
-  Put("robot.KLX", "On(A)\r\n");
-  const QString hidden = HiddenFile(Path("robot.KLX"), "Ab12Cd");
-  ASSERT_TRUE(PutAt(hidden, "On(B)\r\nOff(B)\r\n"));
-  const QDateTime written = QFileInfo(hidden).lastModified();
-  Open("robot.KLX");
-  ASSERT_EQ(Document.LeftoverFilesFound().size(), 1);
-  const TLeftoverFile leftover = Document.LeftoverFilesFound()[0];
-  EXPECT_EQ(leftover.Of, Path("robot.KLX"));
-  EXPECT_EQ(leftover.Size, 15);
-  const QString question = TProgramDocument::LeftoverQuestion(leftover);
-  EXPECT_TRUE(question.startsWith("The hidden file " + hidden + " beside " + Path("robot.KLX") +
-                                  " was left by a save that did not end")) << question.toStdString();
-  EXPECT_TRUE(question.contains(written.toString("yyyy-MM-dd HH:mm:ss") + " and holds 15 bytes"));
+// The question names both files with their times and sizes, and says plainly when the hidden file
+// holds less than the program or is older than it: opening such a file in its place would lose text.
+TEST_F(FileFaults, TheQuestionComparesTheHiddenFileWithTheProgram) {
+  struct { const char* hidden; qint64 ageSeconds; bool shorter; bool older; } cases[] = {
+      {"On(B)\r\nOff(B)\r\nOn(C)\r\n", 0, false, false},
+      {"On(", 0, true, false},
+      {"On(B)\r\nOff(B)\r\nOn(C)\r\n", 30 * 24 * 3600, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.hidden) + " " + std::to_string(c.ageSeconds));
+    Put("robot.KLX", "On(A)\r\nOff(A)\r\n");
+    const QString hidden = HiddenFile(Path("robot.KLX"), "Ab12Cd");
+    ASSERT_TRUE(PutAt(hidden, c.hidden));
+    QFile file(hidden);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60 - c.ageSeconds), QFileDevice::FileModificationTime));
+    file.close();
+    Open("robot.KLX");
+    ASSERT_EQ(Document.LeftoverFilesFound().size(), 1);
+    const TLeftoverFile leftover = Document.LeftoverFilesFound()[0];
+    EXPECT_EQ(leftover.Of, Path("robot.KLX"));
+    const QString question = TProgramDocument::LeftoverQuestion(leftover);
+    EXPECT_TRUE(question.startsWith("The hidden file " + hidden + " beside " + Path("robot.KLX") + " holds text that "
+                                    "was not saved")) << question.toStdString();
+    EXPECT_FALSE(question.contains("was left by a save that did not end"));
+    const QString when = leftover.Written.toString("yyyy-MM-dd HH:mm:ss");
+    EXPECT_TRUE(question.contains(QString("Hidden file: written on %1, %2 bytes.").arg(when).arg(qstrlen(c.hidden))));
+    const QFileInfo program(Path("robot.KLX"));
+    EXPECT_TRUE(question.contains(QString("%1: written on %2, 15 bytes.")
+                                      .arg(Path("robot.KLX"), program.lastModified().toString("yyyy-MM-dd HH:mm:ss"))));
+    EXPECT_EQ(question.contains("The hidden file is shorter than " + Path("robot.KLX")), c.shorter);
+    EXPECT_EQ(question.contains("The hidden file is older than " + Path("robot.KLX")), c.older);
+    QFile::remove(hidden);
+  }
 }
 
-// Opened, its text takes the editor's place and the hidden file goes once that text is saved;
-// deleted, it goes at once.
-TEST_F(FileFaults, AHiddenFileIsOpenedOrDeletedAsAsked) {
+// Opened, its text becomes a new untitled program and the program's own files keep their bytes;
+// the hidden file goes once that program is saved. Deleted, it goes at once.
+TEST_F(FileFaults, AHiddenFileIsOpenedAsAnUntitledProgramOrDeleted) {
   struct { const char* of; bool open; const char* source; const char* strings; } cases[] = {
       {"robot.KLX", true, "On(B)\n", "#define(A,1)\n"},
       {"robot.KLN", true, "On(A)\n", "#define(B,2)\n"},
@@ -170,6 +191,8 @@ TEST_F(FileFaults, AHiddenFileIsOpenedOrDeletedAsAsked) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.of) + (c.open ? " open" : " delete"));
+    QFile::remove(Path("copy.KLX"));
+    QFile::remove(Path("copy.KLN"));
     Put("robot.KLX", "On(A)\r\n");
     Put("robot.KLN", "#define(A,1)\r\n");
     const QString hidden = HiddenFile(Path(c.of), "Ab12Cd");
@@ -180,17 +203,22 @@ TEST_F(FileFaults, AHiddenFileIsOpenedOrDeletedAsAsked) {
     if (c.open) {
       Play(Document.OpenLeftover(leftover));
       EXPECT_TRUE(Document.Modified());
+      EXPECT_FALSE(Document.IsTitled());
       EXPECT_TRUE(QFile::exists(hidden));
+      SaveAs("copy.KLX");
+      EXPECT_EQ(Contents("copy.KLX"), FileBytesOfText(c.source));
+      EXPECT_EQ(Contents("copy.KLN"), FileBytesOfText(c.strings));
     } else {
       EXPECT_EQ(TProgramDocument::DeleteLeftover(leftover), QString());
       EXPECT_FALSE(QFile::exists(hidden));
+      EXPECT_EQ(Source, QString(c.source));
+      EXPECT_EQ(UserStrings, QString(c.strings));
+      Save();
     }
-    EXPECT_EQ(Source, QString(c.source));
-    EXPECT_EQ(UserStrings, QString(c.strings));
-    Save();
     EXPECT_EQ(Errors, QStringList());
     EXPECT_FALSE(QFile::exists(hidden));
-    EXPECT_EQ(Contents("robot.KLX"), FileBytesOfText(c.source));
+    EXPECT_EQ(Contents("robot.KLX"), QByteArray("On(A)\r\n"));
+    EXPECT_EQ(Contents("robot.KLN"), QByteArray("#define(A,1)\r\n"));
   }
 }
 
@@ -334,6 +362,35 @@ TEST_F(FileFaults, AUserStringFileInAnotherLetterCaseIsTheProgramsOwn) {
   }
 }
 
+// Two such files: neither is taken, and Open says so, naming both, so that empty user strings and
+// the third file Save makes are no surprise. One such file, or the exact name, is said nothing of.
+TEST_F(FileFaults, OpenNamesTwoUserStringFilesInOtherLetterCases) {
+  struct { QStringList onDisk; bool told; } cases[] = {
+      {{"robot.KLN", "robot.kln"}, true},
+      {{"robot.kln"}, false},
+      {{"robot.klN", "robot.KLN"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.onDisk.join(' ').toStdString());
+    QTemporaryDir folder;
+    const QString program = folder.filePath("robot.klx");
+    ASSERT_TRUE(PutAt(program, "On(A)\r\n"));
+    for (const QString& name : c.onDisk) ASSERT_TRUE(PutAt(folder.filePath(name), "#define(A,1)\r\n"));
+    QStringList notices;
+    for (const TDocumentStep& step : Document.Open(program))
+      if (step.Kind == TDocumentStep::TKind::Notice) notices << step.Text;
+    if (!c.told) {
+      EXPECT_EQ(notices, QStringList());
+      continue;
+    }
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].startsWith("The user strings of " + program + " are not loaded: " + folder.filePath("robot.KLN") +
+                                      " and " + folder.filePath("robot.kln") + " differ from " +
+                                      folder.filePath("robot.klN") + " only in letter case"))
+        << notices[0].toStdString();
+  }
+}
+
 // ---- kept when the program is ended from outside ----
 
 TEST_F(FileFaults, OnlyTheTextsThatDifferFromTheirFilesAreKept) {
@@ -374,4 +431,53 @@ TEST_F(FileFaults, AnUntitledProgramIsKeptAsAProgramFileOfItsOwn) {
   EXPECT_EQ(Contents(CompanionFileName(program, UserStringsLetter)), QByteArray("#define(B,2)\r\n"));
   TProgramDocument unchanged;
   EXPECT_EQ(unchanged.KeepForRecovery("On(C)\n", "", Dir.path()), QStringList());
+}
+
+// ---- files Open could not rewrite or show ----
+
+// A file its CR LF rewrite would take past the size limit, and a line too long for the editor, are
+// refused at Open with the numbers named, before anything is written; a file just inside both opens.
+TEST_F(FileFaults, OpenRefusesAFileItCouldNotRewriteOrShow) {
+  const QByteArray nearLimitLine = QByteArray(499, 'a') + '\n';
+  struct { const char* name; QByteArray bytes; const char* reason; } cases[] = {
+      {"grows past the limit", nearLimitLine.repeated(134000),
+       "It holds 67000000 bytes, and with the CR LF line breaks of a program file it would grow to 67134000 bytes, "
+       "more than the 64 MB the program reads. It is not opened, and was left as it was."},
+      {"NUL bytes in one line", QByteArray(40000, '\0'),
+       "Line 1 is 40000 characters long, more than the 32768 a line may have in the editor; the file is not opened."},
+      {"second line too long", "On(A)\n" + QByteArray(MaxLineLength + 1, 'x') + "\n",
+       "Line 2 is 32769 characters long, more than the 32768 a line may have in the editor; the file is not opened."},
+      {"inside both", nearLimitLine.repeated(1000) + QByteArray(MaxLineLength, 'x'), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("big.KLX", c.bytes);
+    Open("big.KLX");
+    if (!c.reason) {
+      EXPECT_EQ(Errors, QStringList());
+      EXPECT_TRUE(Document.IsTitled());
+      continue;
+    }
+    EXPECT_EQ(Errors, QStringList{"Cannot open file " + Path("big.KLX") + "\n" + c.reason});
+    EXPECT_FALSE(Document.IsTitled());
+    EXPECT_EQ(Source, QString());
+    EXPECT_EQ(Contents("big.KLX"), c.bytes);
+  }
+}
+
+// A name taken by an earlier recovery, or by a companion left without its program, is never
+// written over: the pair goes under the next free name, program and companion together.
+TEST_F(FileFaults, AKeptPairTakesANameOfItsOwn) {
+  const QString time = QDateTime::currentDateTime().toString("yyyy-MM-dd HH.mm.ss");
+  Put("Unsaved program " + time + ".KLX", "On(A)\r\n");
+  Put("Unsaved program " + time + " (2).KLN", "#define(A,1)\r\n");
+  QString kept;
+  ASSERT_EQ(KeepAsNewPair(Dir.path(), UnsavedProgramStem, "On(B)\r\n", "#define(B,2)\r\n", kept), QString());
+  if (!kept.contains(time)) GTEST_SKIP() << "the clock passed a second meanwhile";
+  EXPECT_EQ(kept, Path("Unsaved program " + time + " (3).KLX"));
+  EXPECT_EQ(ContentsAt(kept), QByteArray("On(B)\r\n"));
+  EXPECT_EQ(ContentsAt(CompanionFileName(kept, UserStringsLetter)), QByteArray("#define(B,2)\r\n"));
+  EXPECT_EQ(Contents("Unsaved program " + time + ".KLX"), QByteArray("On(A)\r\n"));
+  EXPECT_EQ(Contents("Unsaved program " + time + " (2).KLN"), QByteArray("#define(A,1)\r\n"));
+  EXPECT_FALSE(QFile::exists(Path("Unsaved program " + time + " (2).KLX")));
 }

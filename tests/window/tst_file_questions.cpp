@@ -1,6 +1,6 @@
 // What the real window asks and says about a program's files as others left them on disk: a
 // write past a file-size limit, a hidden file left by a cut-off save, a file changed since it was
-// opened, and a file with other names.
+// opened, and a program or user-string file with other names.
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -126,6 +126,25 @@ class TestFileQuestions : public QObject, public TFileWindow {
                                        "the new text to this name only; the other name still holds the previous text."});
     QCOMPARE(FileContents(Path("hard.KLX")), QByteArray("On(A)\r\n"));
     QCOMPARE(FileContents(Path("symbolic.KLX")), QByteArray("On(C)"));
+  }
+
+  // The user-string file's other names are said as the program file's are, once.
+  void otherNamesOfTheUserStringFileAreSaidOnce() {
+    QVERIFY(PutFile(Path("robot.KLX"), "On(A)\r\n"));
+    QVERIFY(PutFile(Path("robot.KLN"), "#define(A,1)\r\n"));
+    QCOMPARE(::link(QFile::encodeName(Path("robot.KLN")).constData(), QFile::encodeName(Path("shared.KLN")).constData()), 0);
+    Open("robot.KLX");
+    TModalScript script;
+    script.Press(QMessageBox::Ok);
+    W->Memo2->setPlainText("#define(B,2)");
+    W->Save1->trigger();
+    W->Memo2->setPlainText("#define(C,3)");
+    W->Save1->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(script.Boxes, QStringList{Path("robot.KLN") + " has 1 other name (hard links to the same file).\nSave gave "
+                                       "the new text to this name only; the other name still holds the previous text."});
+    QCOMPARE(FileContents(Path("shared.KLN")), QByteArray("#define(A,1)\r\n"));
+    QCOMPARE(FileContents(Path("robot.KLN")), QByteArray("#define(C,3)"));
   }
 };
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "document/file_state.h"
+#include "document/whole_files.h"
 #include "tests/support/program_process.h"
 #include "tests/window/file_test_support.h"
 #include "tests/window/window_test_support.h"
@@ -86,6 +87,47 @@ class TestTerminationSignals : public QObject {
     QVERIFY(window.waitForFinished(10000));
     QCOMPARE(window.exitStatus(), QProcess::NormalExit);
     QCOMPARE(window.exitCode(), 128 + signal);
+  }
+
+  // A signal while a box of the start is open (the error of a program file that is not there, the
+  // offer of a program kept before or of a hidden file) ends the program as one in the main loop
+  // does: the box does not swallow it, and nothing kept before is lost by it.
+  void aSignalInsideAStartUpBoxEndsTheProgram_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("recoveryWaiting");
+    QTest::newRow("error box") << QStringList{"MISSING.KLX"} << false;
+    QTest::newRow("offer of a kept program") << QStringList{} << true;
+    QTest::newRow("offer of a hidden file") << QStringList{"robot.KLX"} << false;
+  }
+  void aSignalInsideAStartUpBoxEndsTheProgram() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, recoveryWaiting);
+    U.reset();
+    QTemporaryDir folder;
+    const QString kept = folder.filePath("home/Unsaved program 2027-01-04 17.54.45.KLX");
+    QVERIFY(QDir(folder.path()).mkpath("home"));
+    if (recoveryWaiting) QVERIFY(PutFile(kept, "On(A)\r\n"));
+    QVERIFY(PutFile(folder.filePath("robot.KLX"), "On(A)\r\n"));
+    QVERIFY(PutFile(HiddenFilePrefix(folder.filePath("robot.KLX")) + "Ab12Cd", "On(B)\r\n"));
+    TRcxSimProcess sim(folder);
+    QVERIFY(sim.Ready());
+    QProcessEnvironment environment = ProgramEnvironment(folder);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", folder.filePath("home"));
+    environment.insert("XDG_STATE_HOME", folder.filePath("state"));
+    TGuardedProcess window;
+    window.setProcessEnvironment(environment);
+    window.setWorkingDirectory(folder.path());
+    // The start-up link test runs inside the box, which opens before the main loop.
+    QVERIFY(window.Launch(KELVARO_PROGRAM, QStringList{"--tower", sim.Link} + arguments));
+    QVERIFY(QTest::qWaitFor([&sim] { return sim.Heard().contains(" -> "); }, 10000));
+    QCOMPARE(::kill(pid_t(window.processId()), SIGTERM), 0);
+    QVERIFY(window.waitForFinished(10000));
+    QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(window.exitCode(), 128 + SIGTERM);
+    if (recoveryWaiting) QCOMPARE(FileContents(kept), QByteArray("On(A)\r\n"));
+    QCOMPARE(FileContents(folder.filePath("robot.KLX")), QByteArray("On(A)\r\n"));
+    QCOMPARE(FileContents(HiddenFilePrefix(folder.filePath("robot.KLX")) + "Ab12Cd"), QByteArray("On(B)\r\n"));
   }
 
  private:
