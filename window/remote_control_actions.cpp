@@ -172,17 +172,20 @@ void TRemoteControlWindow::SelectStatementError(const TStatementCheck& check) {
 }
 
 // "Refresh" reads the memory map and the slot the brick has selected.
-void TRemoteControlWindow::MemoryClick() {
+void TRemoteControlWindow::MemoryClick() { ReadMemory(true); }
+
+// After a send the view follows quietly: the status line keeps the send's outcome.
+void TRemoteControlWindow::ReadMemory(bool report) {
   QString reason;
   const std::optional<TBrickMemoryMap> map = Control.Memory(reason);
-  ShowMemory(map);
   if (!map) {
-    LabelStatus->setText(reason.isEmpty() ? QStringLiteral("The RCX did not send its memory map") : reason);
+    if (report) LabelStatus->setText(reason.isEmpty() ? QStringLiteral("The RCX did not send its memory map") : reason);
     return;
   }
+  ShowMemory(map);
   if (const std::optional<int16_t> slot = Control.SelectedSlot(reason); slot && *slot >= 0 && *slot < ComboSlot->count())
     LabelSlot->setText("Selected: " + ComboSlot->itemText(*slot));
-  LabelStatus->setText(QStringLiteral("Memory read: %1 of %2 bytes free").arg(map->FreeBytes()).arg(map->TotalBytes()));
+  if (report) LabelStatus->setText(QStringLiteral("Memory read: %1 of %2 bytes free").arg(map->FreeBytes()).arg(map->TotalBytes()));
 }
 
 void TRemoteControlWindow::ShowMemory(const std::optional<TBrickMemoryMap>& map) {

@@ -69,7 +69,7 @@ TRemoteControlWindow::TRemoteControlWindow(TLinkSession& session, std::function<
   connect(Live, &QTimer::timeout, this, &TRemoteControlWindow::LiveTimer);
   // After any send, the main window's as well, the memory view shows what the brick now holds.
   connect(&session, &TLinkSession::SendStepped, this, [this](TSendStep step) {
-    if (step == TSendStep::Ended && isVisible()) QTimer::singleShot(0, this, &TRemoteControlWindow::MemoryClick);
+    if (step == TSendStep::Ended && isVisible()) QTimer::singleShot(0, this, [this] { ReadMemory(false); });
   });
   const QByteArray geometry = QSettings("Kelvaro", "Kelvaro").value(kGeometryKey).toByteArray();
   if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(760, 720);

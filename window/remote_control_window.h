@@ -124,6 +124,7 @@ class TRemoteControlWindow : public QWidget {
   QGroupBox* BuildMemory();
   QPushButton* Button(const QString& caption, void (TRemoteControlWindow::*handler)());
   void ShowInput(int input, const TInputReading& reading);
+  void ReadMemory(bool report);
   void ShowMemory(const std::optional<TBrickMemoryMap>& map);
   void SelectStatementError(const TStatementCheck& check);
   void KeepPosition();
