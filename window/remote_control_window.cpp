@@ -36,24 +36,39 @@ QComboBox* Combo(const QStringList& items) {
   return combo;
 }
 
-// A field that takes only its range, which its tip names.
-QSpinBox* Spin(int low, int high, int value, const QString& unit = {}) {
-  auto* spin = new QSpinBox;
+// A field that takes only its range: a keystroke that would leave it is refused, and the status
+// line names the range.
+class TRangeSpin : public QSpinBox {
+ public:
+  std::function<void()> Refused;
+  QValidator::State validate(QString& text, int& position) const override {
+    const QValidator::State state = QSpinBox::validate(text, position);
+    if (state == QValidator::Invalid && Refused) Refused();
+    return state;
+  }
+};
+
+}  // namespace
+
+QSpinBox* TRemoteControlWindow::Spin(const QString& what, int low, int high, int value, const QString& unit) {
+  auto* spin = new TRangeSpin;
   spin->setRange(low, high);
   spin->setValue(value);
   spin->setKeyboardTracking(false);
-  spin->setToolTip(QStringLiteral("%1 to %2%3").arg(low).arg(high).arg(unit.isEmpty() ? QString() : u' ' + unit));
+  const QString range = QStringLiteral("%1 is %2 to %3%4").arg(what).arg(low).arg(high).arg(unit.isEmpty() ? QString() : u' ' + unit);
+  spin->setToolTip(range);
+  spin->Refused = [this, range] { LabelStatus->setText("Refused: " + range); };
   if (!unit.isEmpty()) spin->setSuffix(u' ' + unit);
   return spin;
 }
-
-}  // namespace
 
 TRemoteControlWindow::TRemoteControlWindow(TLinkSession& session, std::function<QStringList()> userStrings, QWidget* parent)
     : QWidget(parent, Qt::Window), Control(session), UserStrings(std::move(userStrings)) {
   setWindowTitle("Remote control");
   setAttribute(Qt::WA_QuitOnClose, false);  // the main window alone decides when the program ends
   auto* grid = new QGridLayout(this);
+  LabelStatus = new QLabel("Ready");
+  LabelStatus->setObjectName("RemoteStatus");
   grid->addWidget(BuildOutputs(), 0, 0);
   grid->addWidget(BuildInputs(), 0, 1);
   grid->addWidget(BuildSounds(), 1, 0);
@@ -62,8 +77,6 @@ TRemoteControlWindow::TRemoteControlWindow(TLinkSession& session, std::function<
   grid->addWidget(BuildSettings(), 2, 1);
   grid->addWidget(BuildStatements(), 3, 0, 1, 2);
   grid->addWidget(BuildMemory(), 4, 0, 1, 2);
-  LabelStatus = new QLabel("Ready");
-  LabelStatus->setObjectName("RemoteStatus");
   grid->addWidget(LabelStatus, 5, 0, 1, 2);
   Live = new QTimer(this);
   connect(Live, &QTimer::timeout, this, &TRemoteControlWindow::LiveTimer);
@@ -81,7 +94,10 @@ TRemoteControlWindow::~TRemoteControlWindow() = default;
 // One window, made at the first "Remote control...", checking with the user strings of the moment.
 void TFormEditProgram::RemoteControl1Click() {
   if (!RemoteControlWindow)
-    RemoteControlWindow = new TRemoteControlWindow(Link, [this] { return EditorText(Memo2).split(u'\n'); }, this);
+    RemoteControlWindow = new TRemoteControlWindow(Link, [this] {
+      const QString strings = EditorText(Memo2);
+      return strings.isEmpty() ? QStringList() : strings.split(u'\n');
+    }, this);
   RemoteControlWindow->show();
   RemoteControlWindow->raise();
   RemoteControlWindow->activateWindow();
@@ -109,7 +125,8 @@ QGroupBox* TRemoteControlWindow::BuildOutputs() {
       connect(button, &QPushButton::clicked, this, [this, output, action = actions[i].second] { OutputClick(output, action); });
       grid->addWidget(*slotsOf[i] = button, output, int(i) + 1);
     }
-    SpinPower[output] = Spin(0, TRemoteControl::kMaxPower, TRemoteControl::kMaxPower);
+    SpinPower[output] = Spin(QStringLiteral("The power of %1").arg(QChar(u'A' + output)), 0, TRemoteControl::kMaxPower,
+                             TRemoteControl::kMaxPower);
     SpinPower[output]->setPrefix("power ");
     connect(SpinPower[output], &QSpinBox::valueChanged, this, [this, output] { PowerChanged(output); });
     grid->addWidget(SpinPower[output], output, 5);
@@ -142,7 +159,7 @@ QGroupBox* TRemoteControlWindow::BuildInputs() {
   connect(CheckLive, &QCheckBox::toggled, this, &TRemoteControlWindow::LiveToggled);
   // Never faster than the wire carries the polls of all three inputs.
   const int minimum = MinimumWatchInterval(kInputPolls);
-  SpinInterval = Spin(minimum, 60000, std::max(minimum, 1000), "ms");
+  SpinInterval = Spin("The interval", minimum, 60000, std::max(minimum, 1000), "ms");
   connect(SpinInterval, &QSpinBox::valueChanged, this, [this](int interval) { Live->setInterval(interval); });
   grid->addWidget(CheckLive, 3, 1);
   grid->addWidget(SpinInterval, 3, 2);
@@ -154,8 +171,8 @@ QGroupBox* TRemoteControlWindow::BuildSounds() {
   auto* grid = new QGridLayout(box);
   grid->addWidget(ComboSound = Combo(Names(icSounds)), 0, 0, 1, 2);
   grid->addWidget(ButtonSound = Button("Play", &TRemoteControlWindow::SoundClick), 0, 2);
-  grid->addWidget(SpinFrequency = Spin(1, 20000, 440, "Hz"), 1, 0);
-  grid->addWidget(SpinDuration = Spin(1, 255, 50, "/100 s"), 1, 1);
+  grid->addWidget(SpinFrequency = Spin("The frequency", 1, 20000, 440, "Hz"), 1, 0);
+  grid->addWidget(SpinDuration = Spin("The duration", 1, 255, 50, "/100 s"), 1, 1);
   grid->addWidget(ButtonTone = Button("Play tone", &TRemoteControlWindow::ToneClick), 1, 2);
   return box;
 }
@@ -176,7 +193,7 @@ QGroupBox* TRemoteControlWindow::BuildSlots() {
 QGroupBox* TRemoteControlWindow::BuildMessages() {
   auto* box = new QGroupBox("Messages");
   auto* grid = new QGridLayout(box);
-  grid->addWidget(SpinMessage = Spin(1, 255, 1), 0, 0);
+  grid->addWidget(SpinMessage = Spin("A message", 1, 255, 1), 0, 0);
   grid->addWidget(ButtonMessage = Button("Send", &TRemoteControlWindow::MessageClick), 0, 1);
   grid->addWidget(LabelMessage = new QLabel("Last message: -"), 1, 0);
   grid->addWidget(ButtonReadMessage = Button("Read", &TRemoteControlWindow::ReadMessageClick), 1, 1);
@@ -188,7 +205,7 @@ QGroupBox* TRemoteControlWindow::BuildSettings() {
   auto* grid = new QGridLayout(box);
   grid->addWidget(ComboDisplay = Combo({"Watch", "Input 1", "Input 2", "Input 3", "Output A", "Output B", "Output C"}), 0, 0);
   grid->addWidget(ButtonDisplay = Button("Display", &TRemoteControlWindow::DisplayClick), 0, 1);
-  grid->addWidget(SpinPowerDown = Spin(0, 255, 15, "min"), 1, 0);
+  grid->addWidget(SpinPowerDown = Spin("The power-down time", 0, 255, 15, "min"), 1, 0);
   SpinPowerDown->setSpecialValueText("never off");
   grid->addWidget(ButtonPowerDown = Button("Power-down time", &TRemoteControlWindow::PowerDownClick), 1, 1);
   grid->addWidget(ComboRange = Combo(Names(icRanges)), 2, 0);

@@ -123,6 +123,7 @@ class TRemoteControlWindow : public QWidget {
   QGroupBox* BuildStatements();
   QGroupBox* BuildMemory();
   QPushButton* Button(const QString& caption, void (TRemoteControlWindow::*handler)());
+  QSpinBox* Spin(const QString& what, int low, int high, int value, const QString& unit = {});
   void ShowInput(int input, const TInputReading& reading);
   void ReadMemory(bool report);
   void ShowMemory(const std::optional<TBrickMemoryMap>& map);

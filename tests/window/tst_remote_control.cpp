@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -246,6 +247,45 @@ class TestRemoteControl : public QObject {
     QVERIFY(Remote->MemoryText->toPlainText().contains(BlockText(map.Block(1, true, 0))));
     QCOMPARE(Remote->LabelSlot->text(), QString("Selected: Slot_2"));
     QVERIFY(Remote->MemoryBar->UsedShare() > 0);
+  }
+
+  // A keystroke outside a field's range is refused where it is typed, the range named.
+  void outOfRangeIsRefusedInTheField() {
+    const size_t before = HeardCount(Brick);
+    QSpinBox* power = Remote->SpinPower[0];
+    power->setFocus();
+    power->selectAll();
+    QTest::keyClick(power, Qt::Key_9);
+    QTest::keyClick(power, Qt::Key_Return);
+    QCOMPARE(Status(), QString("Refused: The power of A is 0 to 7"));
+    QCOMPARE(power->value(), 7);
+    QTest::keyClick(Remote->SpinMessage, Qt::Key_End);
+    QTest::keyClick(Remote->SpinMessage, Qt::Key_0);
+    QTest::keyClick(Remote->SpinMessage, Qt::Key_0);
+    QTest::keyClick(Remote->SpinMessage, Qt::Key_0);
+    QCOMPARE(Status(), QString("Refused: A message is 1 to 255"));
+    QVERIFY(HeardSince(Brick, before).isEmpty());
+  }
+
+  // The main window's send while the inputs are read live waits for the reading under way, then
+  // has the link to itself: no poll goes out between its first request and its last.
+  void sendWhileLiveHasTheLinkToItself() {
+    Remote->SpinInterval->setValue(Remote->SpinInterval->minimum());
+    Remote->CheckLive->setChecked(true);
+    QTRY_VERIFY(Remote->LabelValue[2]->text().contains(QRegularExpression("raw \\d+")));
+    Window->Memo1->setPlainText("BeginOfTask(Main)\nPlaySystemSound(beep_sound)\nEndoftask()\nPlaySystemSound(click_sound)");
+    Window->Check1->trigger();
+    const size_t before = HeardCount(Brick);
+    Window->Download1->trigger();
+    QStringList heard = HeardSince(Brick, before);
+    const qsizetype first = heard.indexOf(QRegularExpression("^50$"));
+    const qsizetype last = heard.lastIndexOf("51 00");
+    QVERIFY2(first >= 0 && last > first, qPrintable(heard.join(" | ")));
+    for (qsizetype i = first; i <= last; ++i) QVERIFY2(!heard[i].startsWith("12 "), qPrintable(heard.join(" | ")));
+    QVERIFY(Remote->CheckLive->isChecked());
+    const size_t after = HeardCount(Brick);
+    QTRY_VERIFY(HeardSince(Brick, after).contains("12 09 00"));  // the live reading goes on
+    Remote->CheckLive->setChecked(false);
   }
 
   // While another action holds the link nothing is asked, and the status line says why.
