@@ -218,6 +218,14 @@ void TRemoteControlWindow::keyReleaseEvent(QKeyEvent* event) {
   Report(Control.Drive(TDrive::Stop), "Stopped A and C");
 }
 
+// A key still held when the window loses the focus would never send its release: A and C stop now.
+void TRemoteControlWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || isActiveWindow() || HeldDriveKey == 0) return;
+  HeldDriveKey = 0;
+  Report(Control.Drive(TDrive::Stop), "Stopped A and C: the window lost the focus");
+}
+
 // The drive's label hands its keys to the window; Up and Down in the statement line recall earlier
 // lines; the main window closing ends the live reading before the port is closed.
 bool TRemoteControlWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -196,6 +196,19 @@ class TestRemoteControl : public QObject {
     QCOMPARE(HeardSince(Brick, before), QStringList({"e1 84", "e1 01", "21 85", "50", "21 47"}));
   }
 
+  // A key held while the focus goes to another window: its release never comes, so A and C stop.
+  void leavingTheWindowStopsAHeldDrive() {
+    Remote->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Remote));
+    Remote->LabelDrive->setFocus();
+    Key(Remote->LabelDrive, QEvent::KeyPress, Qt::Key_Down);
+    const size_t before = HeardCount(Brick);
+    Window->activateWindow();
+    QTRY_COMPARE(HeardSince(Brick, before), QStringList({"21 45"}));
+    Key(Remote->LabelDrive, QEvent::KeyRelease, Qt::Key_Down);
+    QCOMPARE(HeardSince(Brick, before), QStringList({"21 45"}));
+  }
+
   void statementLineCarriesOutAndSelectsItsError() {
     Window->Memo2->setPlainText("#define(speed,4)");
     Remote->EditStatements->setText("SetPower(Motor_a,CON,speed) On(Motor_a)");
@@ -210,10 +223,15 @@ class TestRemoteControl : public QObject {
     QVERIFY2(Status().startsWith("Error "), qPrintable(Status()));
     QCOMPARE(Remote->EditStatements->selectedText(), QString("loud_sound"));
 
-    // Up recalls the lines, newest first, also in a window of a later run.
+    // Up recalls the lines, newest first, also in a window of a later run, which stands where this
+    // one stood.
+    Remote->move(140, 90);
+    const QPoint stood = Remote->pos();
+    Remote->close();
     Window.reset();
     QVERIFY(OpenWindow(Window, TowerOnPort(1, QString::fromStdString(Brick.SlavePath()))));
     OpenRemote();
+    QCOMPARE(Remote->pos(), stood);
     Remote->EditStatements->setText("typed");
     QTest::keyClick(Remote->EditStatements, Qt::Key_Up);
     QCOMPARE(Remote->EditStatements->text(), QString("Off(Motor_a) PlaySystemSound(loud_sound)"));
