@@ -46,8 +46,6 @@ TStatementCheck CheckStatementLine(const QString& line, const QStringList& userS
   return check;
 }
 
-TRemoteControl::TRemoteControl(TLinkSession& session, QObject* parent) : QObject(parent), Session(session) {}
-
 bool TRemoteControl::Occupied() const { return Session.Busy() || Session.Calls.Busy(); }
 
 TRemoteResult TRemoteControl::Hold(const std::function<bool()>& calls) {
@@ -224,7 +222,6 @@ TRemoteResult TRemoteControl::Statements(const TCommandList& program) {
   } catch (const TSpiritError& error) {
     return {false, "The RCX did not answer: " + QString::fromUtf8(error.what())};
   }
-  emit StatementsSent();
   if (sent.End == TSendEnd::Refused) return {false, sent.Refusal};
   if (sent.DownloadsFailed > 0) return {false, QStringLiteral("The RCX refused a download (code %1).").arg(sent.LastDownloadError)};
   if (const QString why = Session.Spirit.PortDiagnostic(); !why.isEmpty()) return {false, "The RCX did not answer: " + why};

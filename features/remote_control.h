@@ -5,7 +5,6 @@
 // at once; while a send, a link test, an autopoll, the watch or a firmware download holds it, the
 // operation asks nothing and says so in one line. Nothing is retried behind the user's back.
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -48,11 +47,9 @@ struct TStatementCheck {
 // lines, as Check checks the editor.
 TStatementCheck CheckStatementLine(const QString& line, const QStringList& userStrings = {});
 
-class TRemoteControl : public QObject {
-  Q_OBJECT
-
+class TRemoteControl {
  public:
-  explicit TRemoteControl(TLinkSession& session, QObject* parent = nullptr);
+  explicit TRemoteControl(TLinkSession& session) : Session(session) {}
 
   static constexpr int kMaxPower = 7;
   static constexpr int kSlots = 5;
@@ -100,10 +97,6 @@ class TRemoteControl : public QObject {
   bool Occupied() const;
 
   TLinkSession& Session;
-
- signals:
-  // A send of statements went out: what the brick holds may have changed.
-  void StatementsSent();
 
  private:
   // Holds the link for one operation: "already occupied" when it cannot, the brick's reason when

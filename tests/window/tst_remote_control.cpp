@@ -327,6 +327,13 @@ class TestRemoteControl : public QObject {
     Remote->ButtonOff[0]->click();
     QVERIFY2(Status().startsWith("The RCX did not answer"), qPrintable(Status()));
     QVERIFY(!Window->Link.Busy());
+    // The live reading stops at the first silence instead of asking again and again.
+    Remote->CheckLive->setChecked(true);
+    QVERIFY(!Remote->CheckLive->isChecked());
+    QVERIFY(Status().startsWith("The RCX did not answer"));
+    const size_t after = HeardCount(Brick);
+    QTest::qWait(Remote->SpinInterval->value() + 200);
+    QCOMPARE(HeardCount(Brick), after);
     Brick.WithBrick([](TSimBrick& b) { b.Faults.DropReplies = 0; });
     Remote->ButtonOff[0]->click();
     QCOMPARE(Status(), QString("Output A off"));
