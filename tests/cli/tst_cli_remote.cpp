@@ -8,10 +8,15 @@
 
 namespace {
 
-// The requests heard, without their replies: "10", "21 81".
+// The requests heard, without their replies and with the toggle bit of their opcode cleared:
+// "10", "21 81".
 QStringList Requests(TRcxSimProcess& sim) {
   QStringList requests;
-  for (const QString& line : sim.Heard().split('\n', Qt::SkipEmptyParts)) requests << line.section(" -> ", 0, 0).trimmed();
+  for (const QString& line : sim.Heard().split('\n', Qt::SkipEmptyParts)) {
+    QString request = line.section(" -> ", 0, 0).trimmed();
+    const int opcode = request.left(2).toInt(nullptr, 16) & ~0x08;
+    requests << QStringLiteral("%1").arg(opcode, 2, 16, QChar(u'0')).toUpper() + request.mid(2);
+  }
   return requests;
 }
 
@@ -58,6 +63,23 @@ class TestCliRemote : public QObject {
     QCOMPARE(run.Exit, 1);
     QVERIFY2(run.Err.contains("<stdin>:2:1: Error 3 Unknown command"), qPrintable(run.Err));
     QTRY_COMPARE(Requests(sim), QStringList({"10", "51 01", "21 44"}));
+  }
+
+  // A person at a terminal: each line reaches the brick as soon as it is typed, before the next.
+  void doCarriesOutEachLineWhenItIsRead() {
+    QTemporaryDir folder;
+    TRcxSimProcess sim(folder);
+    TGuardedProcess cli;
+    cli.setProcessEnvironment(ProgramEnvironment(folder));
+    QVERIFY(cli.Launch(KELVARO_CLI, {"--tower", sim.Link, "do", "-"}));
+    cli.write("On(Motor_a)\n");
+    QTRY_COMPARE(Requests(sim), QStringList({"10", "21 81"}));
+    cli.write("Off(Motor_a)\n");
+    QTRY_COMPARE(Requests(sim), QStringList({"10", "21 81", "21 41"}));
+    QCOMPARE(cli.state(), QProcess::Running);
+    cli.closeWriteChannel();
+    QVERIFY(cli.waitForFinished(10000));
+    QCOMPARE(cli.exitCode(), 0);
   }
 
   void memoryShowsWhatASendStored() {
