@@ -73,10 +73,12 @@ void TRemoteControlWindow::LiveToggled(bool live) {
 // A tick while another action holds the link waits for the next one; a brick that does not answer
 // ends the live reading, which the user starts again.
 void TRemoteControlWindow::LiveTimer() {
+  static const QString kWaiting = QStringLiteral("Inputs wait: another action holds the link");
   if (Control.Occupied()) {
-    LabelStatus->setText("Inputs wait: another action holds the link");
+    LabelStatus->setText(kWaiting);
     return;
   }
+  if (LabelStatus->text() == kWaiting) LabelStatus->setText("Inputs read live again");
   for (int input = 0; input < 3; ++input) {
     QString reason;
     const std::optional<TInputReading> reading = Control.ReadInput(input, reason);

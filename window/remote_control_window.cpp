@@ -23,6 +23,9 @@ namespace {
 
 constexpr const char* kGeometryKey = "RemoteControl/Geometry";
 constexpr int kInputPolls = 3 * 3;  // value, raw value and boolean of three inputs
+constexpr std::array<std::pair<const char*, TOutputAction>, 4> kOutputActions = {{
+    {"Forward", TOutputAction::Forward}, {"Reverse", TOutputAction::Reverse}, {"Off", TOutputAction::Off}, {"Float", TOutputAction::Float},
+}};
 
 QStringList Names(IdentCategory category) {
   QStringList names;
@@ -116,14 +119,13 @@ QGroupBox* TRemoteControlWindow::BuildOutputs() {
   auto* grid = new QGridLayout(box);
   for (int output = 0; output < 3; ++output) {
     grid->addWidget(new QLabel(QString(QChar(u'A' + output))), output, 0);
-    const std::array<std::pair<const char*, TOutputAction>, 4> actions = {
-        {{"Forward", TOutputAction::Forward}, {"Reverse", TOutputAction::Reverse}, {"Off", TOutputAction::Off}, {"Float", TOutputAction::Float}}};
-    std::array<QPushButton**, 4> slotsOf = {&ButtonForward[output], &ButtonReverse[output], &ButtonOff[output], &ButtonFloat[output]};
-    for (size_t i = 0; i < actions.size(); ++i) {
-      auto* button = new QPushButton(actions[i].first);
+    const std::array<QPushButton**, 4> buttons = {&ButtonForward[size_t(output)], &ButtonReverse[size_t(output)],
+                                                  &ButtonOff[size_t(output)], &ButtonFloat[size_t(output)]};
+    for (size_t i = 0; i < kOutputActions.size(); ++i) {
+      auto* button = new QPushButton(kOutputActions[i].first);
       button->setFocusPolicy(Qt::NoFocus);
-      connect(button, &QPushButton::clicked, this, [this, output, action = actions[i].second] { OutputClick(output, action); });
-      grid->addWidget(*slotsOf[i] = button, output, int(i) + 1);
+      connect(button, &QPushButton::clicked, this, [this, output, i] { OutputClick(output, kOutputActions[i].second); });
+      grid->addWidget(*buttons[i] = button, output, int(i) + 1);
     }
     SpinPower[output] = Spin(QStringLiteral("The power of %1").arg(QChar(u'A' + output)), 0, TRemoteControl::kMaxPower,
                              TRemoteControl::kMaxPower);
