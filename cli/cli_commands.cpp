@@ -12,6 +12,7 @@
 #include "cli/brick_connection.h"
 #include "cli/cli_help.h"
 #include "cli/cli_messages.h"
+#include "cli/cli_remote.h"
 #include "cli/program_check.h"
 #include "cli/value_names.h"
 #include "document/document_files.h"
@@ -329,6 +330,9 @@ const std::vector<TCommand>& Commands() {
       {"datalog", 0, {"--csv"}, [](const TInvocation& r) { return r.Options.isEmpty() ? Datalog(r.Tower) : DatalogCsv(r.Tower); }},
       {"watch", -1, {}, [](const TInvocation& r) { return Watch(r.Arguments, r.Tower); }},
       {"ports", 0, {}, [](const TInvocation& r) { return Ports(r.Tower.Device); }},
+      {"do", -1, {}, [](const TInvocation& r) { return DoStatements(r.Arguments, r.Tower); }},
+      {"memory", 0, {}, [](const TInvocation& r) { return PrintMemory(r.Tower); }},
+      {"message", 1, {}, [](const TInvocation& r) { return SendMessage(r.Arguments[0], r.Tower); }},
       {"firmware", 1, {"--replace"}, [](const TInvocation& r) { return Firmware(r.Arguments[0], r.Tower, r.Options.contains("--replace")); }},
   };
   return commands;

@@ -48,6 +48,13 @@ constexpr TCommandHelp Commands[] = {
      "Polls the values in turn every MS milliseconds (default 250) for S seconds (default: until\n"
      "stopped) and prints each sample as a CSV line, time_ms,source,number,value. SOURCE and NUMBER\n"
      "take the names poll takes (VAR:3, SENRAW:sensor_1, MOTSTA:Motor_a).\n"},
+    {"do", "STATEMENTS... | -", "carry out statements at once, as the remote control's line does",
+     "The statements (joined by blanks into one line) are checked as a program of their own, then\n"
+     "sent at once: kelvaro-cli do 'SetPower(Motor_a,CON,3) On(Motor_a)'. - reads them from\n"
+     "standard input, each line carried out when it is read; a line with an error is told as\n"
+     "<stdin>:LINE:COLUMN: MESSAGE and the next one read.\n"},
+    {"memory", "", "print the RCX's memory: each slot's tasks and subs, the datalog, the free bytes", ""},
+    {"message", "N", "send message N (1 to 255) as another RCX would", ""},
     {"ports", "", "list ports 1 to 4 with their devices",
      "The devices the link test tries as ports 1 to 4, what is known of each, and why one cannot be\n"
      "used.\n"},

@@ -47,6 +47,7 @@ class QTextEdit;
 class QToolButton;
 class TProgramHighlighter;
 class TReferenceWindow;
+class TRemoteControlWindow;
 class TWatchWindow;
 
 class TFormEditProgram : public QMainWindow {
@@ -210,6 +211,10 @@ class TFormEditProgram : public QMainWindow {
   // ---- watch (watch_window.cpp) ----
   void Watch1Click();
   QPointer<TWatchWindow> WatchWindow;  // made at the first "Watch...", kept while the window lives
+  // "Remote control..." (remote_control_window.cpp): one window, made when first opened.
+  void RemoteControl1Click();
+  QPointer<TRemoteControlWindow> RemoteControlWindow;
+  QAction* RemoteControl1 = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -36,6 +36,7 @@ void TFormEditProgram::BuildMenus() {
   Download1 = bind(Project1->addAction("Se&nd"), &TFormEditProgram::Download1Click);
   Firmware1 = bind(Project1->addAction("Firmware..."), &TFormEditProgram::Firmware1Click);
   Watch1 = bind(Project1->addAction("Watch..."), &TFormEditProgram::Watch1Click);
+  RemoteControl1 = bind(Project1->addAction("Remote control..."), &TFormEditProgram::RemoteControl1Click);
   Towerport1 = bind(Project1->addAction("&Tower port..."), &TFormEditProgram::Towerport1Click);
   SimulatedBrick1 = bind(Project1->addAction("Simulated brick"), &TFormEditProgram::SimulatedBrick1Click);
 

@@ -1,0 +1,89 @@
+#include "cli/cli_remote.h"
+
+#include <QFile>
+#include <cstdio>
+
+#include "cli/cli_commands.h"
+#include "cli/cli_messages.h"
+#include "features/memory_table.h"
+#include "features/remote_control.h"
+#include "link/poll_tables.h"
+
+namespace {
+
+// The line's first error as NAME:LINE:COLUMN: MESSAGE, the form editors jump to.
+bool Checked(const TStatementCheck& check, const QString& name, int line) {
+  if (check.Passed) return true;
+  std::fprintf(stderr, "%s:%d:%d: %s\n", name.toLocal8Bit().constData(), line, check.SelStart + 1,
+               check.Message.toLocal8Bit().constData());
+  return false;
+}
+
+int Carried(const TRemoteResult& result) {
+  if (result.Done) return ExitSuccess;
+  Say(result.Reason);
+  return result.Reason.startsWith("The RCX did not answer") ? ExitNoBrick : ExitRefused;
+}
+
+// Each line goes out once it is read, so that a person typing or a script piping sees the brick
+// answer line by line; a line with an error is told and the next one read.
+int DoLinesOfInput(TRemoteControl& control) {
+  QFile input;
+  if (!input.open(stdin, QIODevice::ReadOnly)) {
+    Say("Cannot read the standard input");
+    return ExitUsage;
+  }
+  int worst = ExitSuccess;
+  for (int line = 1;; ++line) {
+    const QByteArray bytes = input.readLine();
+    if (bytes.isEmpty()) break;
+    const QString text = QString::fromUtf8(bytes).trimmed();
+    if (text.isEmpty()) continue;
+    const TStatementCheck check = CheckStatementLine(text);
+    const int code = !Checked(check, "<stdin>", line) ? ExitCheckError : Carried(control.Statements(check.Program));
+    if (code == ExitNoBrick) return code;
+    worst = std::max(worst, code);
+  }
+  return worst;
+}
+
+}  // namespace
+
+// The statements of the command line are checked before the tower is tried.
+int DoStatements(const QStringList& statements, const TTowerRequest& tower) {
+  const bool fromInput = statements == QStringList{"-"};
+  TStatementCheck check;
+  if (!fromInput && !Checked(check = CheckStatementLine(statements.join(u' ')), "<statements>", 1)) return ExitCheckError;
+  TBrickConnection link(tower);
+  if (!link.Connect()) return ExitNoBrick;
+  TRemoteControl control(*link.Session);
+  return fromInput ? DoLinesOfInput(control) : Carried(control.Statements(check.Program));
+}
+
+int PrintMemory(const TTowerRequest& tower) {
+  TBrickConnection link(tower);
+  if (!link.Connect()) return ExitNoBrick;
+  TRemoteControl control(*link.Session);
+  QString reason;
+  const std::optional<TBrickMemoryMap> map = control.Memory(reason);
+  if (!map) {
+    if (const QString advice = link.AdviceAfterSilence(); !advice.isEmpty()) reason = advice;
+    Say(reason.isEmpty() ? QStringLiteral("the RCX did not send its memory map") : reason);
+    return ExitNoBrick;
+  }
+  for (const QString& row : MemoryTable(*map)) Print(row);
+  return ExitSuccess;
+}
+
+// A wrong message is told before the tower is tried.
+int SendMessage(const QString& message, const TTowerRequest& tower) {
+  int32_t number = 0;
+  if (!TextToInteger(message, number) || number < 1 || number > 255) {
+    Say("a message is 1 to 255: '" + message + "' (see kelvaro-cli message --help)");
+    return ExitUsage;
+  }
+  TBrickConnection link(tower);
+  if (!link.Connect()) return ExitNoBrick;
+  TRemoteControl control(*link.Session);
+  return Carried(control.Message(number));
+}

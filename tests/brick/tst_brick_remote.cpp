@@ -1,0 +1,57 @@
+// kelvaro-brick's window over a simulated brick on a pseudo-terminal, driven by hand through the
+// real kelvaro-cli: the motors, sounds and messages it starts show in the window, and the memory
+// it prints is what the brick holds.
+#include <QLabel>
+#include <QTest>
+
+#include "brick/brick_window.h"
+#include "sim/pty_brick.h"
+#include "tests/support/program_process.h"
+
+class TstBrickRemote : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir Folder;
+  std::unique_ptr<TPtyBrick> Brick;
+  std::unique_ptr<TBrickWindow> Window;
+
+  TRun Cli(const QStringList& arguments) {
+    return RunCli(Folder, QStringList{"--tower", QString::fromStdString(Brick->SlavePath())} + arguments);
+  }
+
+ private slots:
+  void init() {
+    Brick = std::make_unique<TPtyBrick>();
+    QVERIFY2(Brick->Start(), Brick->ErrorText().c_str());
+    Window = std::make_unique<TBrickWindow>(*Brick, QString::fromStdString(Brick->SlavePath()));
+    Window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+  }
+  void cleanup() {
+    Window.reset();
+    Brick.reset();
+  }
+
+  void statementsShowOnTheBrick() {
+    const TRun run = Cli({"do", "SetPower(Motor_b,CON,5) SetRwd(Motor_b) On(Motor_b) PlayTone(440,50)"});
+    QVERIFY2(run.Exit == 0, qPrintable(run.Err));
+    QTRY_COMPARE_WITH_TIMEOUT(Window->SoundLabel->text(), QString("Tone: 440 Hz for 0.50 s"), 3000);
+    QCOMPARE(Brick->WithBrick([](TSimBrick& b) { return int(b.Rcx.Outputs[1]); }), 0x80 | 0x08 | 5);
+    QVERIFY(Cli({"message", "77"}).Exit == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(Window->MessageLabel->text(), QString("Last message: 77"), 3000);
+  }
+
+  void memoryIsWhatTheBrickHolds() {
+    QVERIFY(Cli({"do", "SetDatalog(1)"}).Exit == 0);
+    const TRun memory = Cli({"memory"});
+    QVERIFY2(memory.Exit == 0, qPrintable(memory.Err));
+    const QStringList rows = memory.Out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 9);
+    QVERIFY2(rows[6].startsWith("Datalog") && rows[6].contains(QStringLiteral(" %1 bytes").arg(3 * 2)), qPrintable(memory.Out));
+    const size_t free = Brick->WithBrick([](TSimBrick& b) { return b.Rcx.MemoryLimit - b.Rcx.MemoryUsed(); });
+    QVERIFY2(rows[7].contains(QStringLiteral(" %1 bytes").arg(free)), qPrintable(memory.Out));
+  }
+};
+
+QTEST_MAIN(TstBrickRemote)
+#include "tst_brick_remote.moc"
