@@ -54,7 +54,10 @@ TCheckOutcome RunCheck(TCheckerSession& session, const TLines& memo1, const TLin
     CheckBlocks(blocks, session.Program, state.Error);
   }
   outcome.Checked = !state.Error.ErrorShown;
-  if (state.Error.ErrorShown) CopyError(state.Error, TCheckEditor::Memo1, outcome);
+  if (state.Error.ErrorShown) {
+    CopyError(state.Error, TCheckEditor::Memo1, outcome);
+    outcome.Context = {state.CurrentCommand, state.ParamIndex, state.ParamValues, state.OpenCount, state.InComment};
+  }
   return outcome;
 }
 

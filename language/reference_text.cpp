@@ -73,7 +73,19 @@ void DescribeSourceSlot(const TCommandRow& row, TParamEntry& entry) {
   }
 }
 
+// The number after the source is named for what it is where a command has one meaning for it.
+struct TNumberName {
+  int Command;
+  std::string_view Name;
+};
+
+constexpr TNumberName NumbersAfterSource[] = {
+    {7, "power"}, {21, "count"}, {24, "time"}, {26, "display"}, {27, "message"},
+};
+
 void DescribeNumberAfterSource(const TCommandRow& row, TParamEntry& entry) {
+  for (const TNumberName& named : NumbersAfterSource)
+    if (named.Command == row.Number) entry.Name = Str(named.Name);
   entry.Ranges = SourceRanges(row);
   for (const TParamRange& range : entry.Ranges)
     entry.Values += (entry.Values.empty() ? "" : ", ") + range.Label + " " + RangeText(range.Min, range.Max);

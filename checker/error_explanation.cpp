@@ -1,0 +1,221 @@
+#include "checker/error_explanation.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "checker/parameter_explanation.h"
+#include "checker/scanner.h"
+#include "language/command_table.h"
+#include "language/reference_text.h"
+
+namespace {
+
+// The selected stretch as the check read it: line breaks are no characters, comments are skipped.
+std::string SelectedText(const TLines& lines, int selStart, int selLength) {
+  std::string text;
+  bool comment = false;
+  int base = 0;
+  for (const std::string& line : lines) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      const int at = base + static_cast<int>(i);
+      if (at < selStart || at >= selStart + selLength) continue;
+      if (line[i] == '{' || line[i] == '}') comment = line[i] == '{';
+      else if (!comment) text += line[i];
+    }
+    base += static_cast<int>(line.size()) + 2;
+  }
+  return text;
+}
+
+std::string Token(const std::string& selected) {
+  std::string token = selected;
+  StripBlanks(token);
+  return token;
+}
+
+std::string Name(int command) { return std::string(CommandRow(command).Name); }
+
+bool Known(int command) { return command >= 1 && command <= LastCommandNumber && !Name(command).empty(); }
+
+std::string Signature(int command) { return DescribeCommand(command).Signature; }
+
+std::string Folded(std::string_view text) { return FoldedName(text); }
+
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+bool LeavesLettersOut(const std::string& shorter, const std::string& name) {
+  size_t at = 0;
+  for (char c : name)
+    if (at < shorter.size() && shorter[at] == c) ++at;
+  return at == shorter.size();
+}
+
+// Text after a statement's ")" belongs to the next name: "abcOff" is abc run into Off.
+std::string RunIntoCommand(const std::string& token) {
+  for (size_t i = 1; i < token.size(); ++i) {
+    const int command = FindCommand(std::string_view(token).substr(i));
+    if (command < 0) continue;
+    return Shown(token) + ": no such command; the text " + Shown(token.substr(0, i)) + " before " +
+           Name(command) + " runs into its name";
+  }
+  return {};
+}
+
+std::string UnknownCommand(const std::string& token) {
+  if (token.find('\t') != std::string::npos)
+    return "a tab is not a blank in RCX Code: " + Shown(token) + " is read as the command's name; indent with blanks";
+  if (Folded(token) == "CLEARPBMESSAGE")
+    return "ClearPBMessage: no such command, though the command list offers it";
+  const std::string likely = LikelyCommand(token);
+  if (!likely.empty() && EditDistance(Folded(token), Folded(likely)) <= 1)
+    return Shown(token) + ": no such command; " + likely + "?";
+  if (std::string runInto = RunIntoCommand(token); !runInto.empty()) return runInto;
+  if (!likely.empty()) return Shown(token) + ": no such command; " + likely + "?";
+  return Shown(token) + ": no such command";
+}
+
+std::string EndOfText(const TErrorContext& context, const std::string& selected) {
+  const std::string token = Token(selected);
+  if (context.InComment) return "a comment opened with { is never closed: end it with }";
+  if (context.OpenCount > 0 && Known(context.Command))
+    return Name(context.Command) + ": the statement is never closed with )";
+  if (token.empty())
+    return "a blank after the last statement begins a statement that never ends: remove the blanks after the last )";
+  if (token.find('\t') != std::string::npos)
+    return "a tab is not a blank in RCX Code: a tab after the last statement begins a statement that never ends";
+  return Shown(token) + " after the last statement is no statement: a command needs its ( and )";
+}
+
+std::string NeedsParameters(const std::string& what, int command) {
+  return Name(command) + ": " + what + "; it takes " + Signature(command);
+}
+
+// Codes 0 to 17: the statement's form.
+std::string ExplainForm(int code, const TErrorContext& context, const std::string& selected) {
+  const std::string token = Token(selected);
+  const bool known = Known(context.Command);
+  switch (code) {
+    case 0: return "the program editor is empty: write at least one statement, such as On(Motor_a)";
+    case 1: return "a ( stands where a command name should: write the name before it";
+    case 2: return (known ? Name(context.Command) + ": " : "") + "a ( stands where a parameter should";
+    case 3: return UnknownCommand(token);
+    case 4: return (known ? Name(context.Command) + ": " : "") + "a second ( before the ); one statement cannot stand inside another";
+    case 5: return "a ) stands where a command name should: no statement is open";
+    case 6: return known ? NeedsParameters("a parameter is missing before the )", context.Command) : "";
+    case 7: return known ? NeedsParameters("too many parameters", context.Command) : "";
+    case 8: return known ? NeedsParameters("not enough parameters", context.Command) : "";
+    case 11: return Shown(token) + ": a ) without its (; write the ( after the command's name";
+    case 12: return "a , stands where a command name should";
+    case 13: return known ? NeedsParameters("a parameter is missing before this ,", context.Command) : "";
+    case 14: return Shown(token) + ": a , after a name without (; write the ( after the command's name";
+    case 16: return "a program holds at most 1500 statements";
+    case 17: return EndOfText(context, selected);
+    default: return {};
+  }
+}
+
+// The command of a whole statement that a block error selects.
+int StatementCommand(const std::string& statement) {
+  std::string name = statement.substr(0, statement.find('('));
+  StripBlanks(name);
+  return FindCommand(name);
+}
+
+std::string CloserOf(int opener) {
+  switch (opener) {
+    case cmdLoop: return "Endloop()";
+    case cmdWhile: return "Endwhile()";
+    case cmdIf: return "Endif()";
+    default: return "Endif() after the Else's statements";
+  }
+}
+
+std::string ExplainBlock(int code, int command) {
+  if (!Known(command)) return {};
+  const std::string name = Name(command);
+  switch (code) {
+    case 35: return name + " is never closed: add " + CloserOf(command);
+    case 36: return name + " has no Loop, While or If open before it";
+    case 37: return name + " does not close the block open before it: Endloop closes Loop, Endwhile While, Endif If";
+    case 38:
+    case 39: return name + ": the task or sub before it is not ended; end it with Endoftask() or EndofSub()";
+    case 40: return command == cmdEndoftask ? "Endoftask ends a task, but a sub is open: end it with EndofSub()"
+                                            : "the program ends inside a sub: end it with EndofSub()";
+    case 41: return "Endoftask without a BeginOfTask before it";
+    case 42: return command == cmdEndofSub ? "EndofSub ends a sub, but a task is open: end it with Endoftask()"
+                                           : "the program ends inside a task: end it with Endoftask()";
+    case 43: return "EndofSub without a BeginOfSub before it";
+    case 44: return name + " cannot stand inside a task or sub; its place: " + DescribeCommand(command).Place;
+    case 45: return name + " cannot stand outside tasks and subs; its place: " + DescribeCommand(command).Place;
+    default: return {};
+  }
+}
+
+std::string ExplainUserStrings(const TCheckOutcome& outcome, const TLines& memo2) {
+  const std::string token = Token(SelectedText(memo2, outcome.SelStart, outcome.SelLength));
+  if (outcome.Message == "String exists") {
+    if (IsBuiltInName(token)) return token + " is already a built-in name: choose another name";
+    return token + " is already defined above: each name is defined once";
+  }
+  return "each definition reads #define(name,value) with a whole number as the value; "
+         "a blank after the last definition is refused";
+}
+
+}  // namespace
+
+std::string LikelyCommand(std::string_view name) {
+  const std::string folded = Folded(name);
+  std::string best;
+  // Twice the edit distance, one less where the name only leaves letters out: "SetPwr" is nearer
+  // to SetPower than to SetFwd.
+  size_t bestDistance = 2 * (std::max<size_t>(1, folded.size() / 3) + 1);
+  for (const TCommandRow& row : CommandTable) {
+    if (row.Name.empty()) continue;
+    const std::string candidate = Folded(row.Name);
+    const size_t edits = EditDistance(folded, candidate);
+    const size_t distance = 2 * edits - (edits > 0 && LeavesLettersOut(folded, candidate) ? 1 : 0);
+    if (distance < bestDistance && edits < folded.size()) {
+      bestDistance = distance;
+      best = std::string(row.Name);
+    }
+  }
+  return best;
+}
+
+int FaultyTextStart(const TLines& lines, int selStart, int selLength) {
+  int base = 0;
+  for (const std::string& line : lines) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      const int at = base + static_cast<int>(i);
+      if (at >= selStart + selLength) return selStart;
+      if (at >= selStart && line[i] != ' ') return at;
+    }
+    base += static_cast<int>(line.size()) + 2;
+  }
+  return selStart;
+}
+
+std::string ExplainError(const TCheckOutcome& outcome, const TLines& memo1, const TLines& memo2,
+                         const TUserStrings& userStrings) {
+  if (outcome.ErrorEditor == TCheckEditor::Memo2) return ExplainUserStrings(outcome, memo2);
+  if (outcome.ErrorEditor != TCheckEditor::Memo1) return {};
+  const int code = outcome.ErrorCode;
+  const std::string selected = SelectedText(memo1, outcome.SelStart, outcome.SelLength);
+  if (code >= 35) return ExplainBlock(code, StatementCommand(selected));
+  if (code == 10 || code == 15 || code >= 19)
+    return ExplainParameter(code, outcome.Context, Token(selected), userStrings);
+  return ExplainForm(code, outcome.Context, selected);
+}
