@@ -181,13 +181,14 @@ std::string LikelyCommand(std::string_view name) {
   std::string best;
   // Twice the edit distance, one less where the name only leaves letters out: "SetPwr" is nearer
   // to SetPower than to SetFwd.
-  size_t bestDistance = 2 * (std::max<size_t>(1, folded.size() / 3) + 1);
+  const size_t mostEdits = std::max<size_t>(1, folded.size() / 3);
+  size_t bestDistance = 2 * mostEdits + 1;
   for (const TCommandRow& row : CommandTable) {
     if (row.Name.empty()) continue;
     const std::string candidate = Folded(row.Name);
     const size_t edits = EditDistance(folded, candidate);
     const size_t distance = 2 * edits - (edits > 0 && LeavesLettersOut(folded, candidate) ? 1 : 0);
-    if (distance < bestDistance && edits < folded.size()) {
+    if (distance < bestDistance && edits <= mostEdits && edits < folded.size()) {
       bestDistance = distance;
       best = std::string(row.Name);
     }
@@ -206,6 +207,29 @@ int FaultyTextStart(const TLines& lines, int selStart, int selLength) {
     base += static_cast<int>(line.size()) + 2;
   }
   return selStart;
+}
+
+// The "{" of the comment that the text ends in, as the scanner walks: "{" opens, "}" closes.
+int OpenCommentStart(const TLines& lines) {
+  int base = 0, opener = -1;
+  bool comment = false;
+  for (const std::string& line : lines) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '}') comment = false;
+      if (line[i] != '{' || comment) continue;
+      comment = true;
+      opener = base + static_cast<int>(i);
+    }
+    base += static_cast<int>(line.size()) + 2;
+  }
+  return comment ? opener : -1;
+}
+
+int FaultyTextStart(const TCheckOutcome& outcome, const TLines& lines) {
+  const bool openComment = outcome.ErrorEditor == TCheckEditor::Memo1 && outcome.ErrorCode == 17 &&
+                           outcome.Context.InComment;
+  if (const int opener = openComment ? OpenCommentStart(lines) : -1; opener >= 0) return opener;
+  return FaultyTextStart(lines, outcome.SelStart, outcome.SelLength);
 }
 
 std::string ExplainError(const TCheckOutcome& outcome, const TLines& memo1, const TLines& memo2,

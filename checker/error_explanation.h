@@ -19,6 +19,9 @@ std::string ExplainError(const TCheckOutcome& outcome, const TLines& memo1, cons
 // selection's first character that is neither a blank nor part of a line break; the selection's
 // start when it holds nothing else.
 int FaultyTextStart(const TLines& lines, int selStart, int selLength);
+// The same for the error of an outcome in the lines of its editor; for a comment never closed,
+// the "{" that opens it.
+int FaultyTextStart(const TCheckOutcome& outcome, const TLines& lines);
 
 // The command whose name is nearest to a name that is none (letters compared without regard to
 // case), or "" when no name is near enough to be meant.

@@ -107,7 +107,7 @@ void DescribeBoundedSlot(const TCommandReference& reference, TParamEntry& entry)
   const TValueBounds bounds = kind.Bounds.Max >= kind.Bounds.Min ? kind.Bounds : reference.Bounds;
   entry.Ranges = {{"", bounds.Min, bounds.Max}};
   entry.Values = RangeText(bounds.Min, bounds.Max);
-  if (entry.Kind == pkOperator) entry.Values = AllNamesOf(icOperators) + " (0..3)";
+  if (entry.Kind == pkOperator) entry.Values = AllNamesOf(icOperators) + " (0..3), or a number up to 3";
   if (entry.Kind == pkSensorType) entry.Values += " or " + NamesOf(icSensorTypes);
   if (entry.Kind == pkSensorMode) entry.Values += " or " + NamesOf(icSensorModes);
   if (entry.Kind == pkTime) entry.Holds = reference.Number == 43 ? "a time in minutes"

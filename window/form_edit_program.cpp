@@ -299,6 +299,7 @@ void TFormEditProgram::FormCreate() {
 }
 
 void TFormEditProgram::Memo1Change() {
+  ClearCheckExplanation();
   Document.SetModified(true);
   CheckBox1->setChecked(false);
   CheckBox2->setChecked(false);

@@ -28,6 +28,7 @@ const TExplained Cases[] = {
     {"\tOn(Motor_a)", "", 3, "a tab is not a blank in RCX Code: <tab>On is read as the command's name; indent with blanks", 1},
     {"On(Motor_a) ", "", 17, "a blank after the last statement begins a statement that never ends: remove the blanks after the last )", 12},
     {"On(Motor_a) {stop", "", 17, "a comment opened with { is never closed: end it with }", 13},
+    {"On(Motor_a) { one } Off(Motor_a)\r\n{ two {", "", 17, "a comment opened with { is never closed: end it with }", 1},
     {"On(sensor_1)", "", 22, "On: the outputs take a name of Motors or Outputs (values 0..14); sensor_1 is a name of Inputs (0), not one of these", 4},
     {"On(1)", "", 22, "On: the outputs take a name of Motors or Outputs (values 0..14); a number is not taken here, only a name", 4},
     {"Wait(CON,minus)", "#define(minus,-4)", 20, "Wait: the time takes VAR 0..31, CON 1..32767, RAN 1..32767; minus is a user string of value -4, and a negative user string is never found", 10},
@@ -57,7 +58,7 @@ TEST(ErrorExplanation, SaysWhatIsWrongAndPointsAtTheFaultyText) {
     EXPECT_EQ(ExplainError(outcome, memo1, memo2, session.UserStrings), c.Explanation);
     const bool inStrings = outcome.ErrorEditor == TCheckEditor::Memo2;
     const std::string text = inStrings ? c.Strings : c.Program;
-    const int start = FaultyTextStart(inStrings ? memo2 : memo1, outcome.SelStart, outcome.SelLength);
+    const int start = FaultyTextStart(outcome, inStrings ? memo2 : memo1);
     EXPECT_EQ(ColumnOf(text, start), c.Column);
   }
 }

@@ -47,10 +47,37 @@ class TstCli : public QObject {
                                       << 0 << "{DIR}/p.klx: 1 statement checked\n" << "";
     QTest::newRow("error with its line and column")
         << QByteArray("SetFwd(Motor_a)\r\nOn(Motor_q)\r\n") << QByteArray() << 1 << ""
-        << "{DIR}/p.klx:2:4: Error 22 unknown motor/output identifier\n";
+        << "{DIR}/p.klx:2:4: Error 22 unknown motor/output identifier\n"
+           "{DIR}/p.klx:2:4: note: On: the outputs take a name of Motors or Outputs (values 0..14); Motor_q is no such "
+           "name and no user string\n";
     QTest::newRow("error in the user strings")
         << QByteArray("On(Motor_a)\r\n") << QByteArray("#define(Fast,1)\r\n#define(Slow x)\r\n") << 1 << ""
-        << "{DIR}/p.klN:2:9: Error in string definition\n";
+        << "{DIR}/p.klN:2:9: Error in string definition\n"
+           "{DIR}/p.klN:2:9: note: each definition reads #define(name,value) with a whole number as the value; a blank "
+           "after the last definition is refused\n";
+    QTest::newRow("indented: the column of the name, not of the blank")
+        << QByteArray("BeginOfTask(Main)\r\n    SetPower(Motor_a,CON,9)\r\nEndoftask()\r\n") << QByteArray() << 1 << ""
+        << "{DIR}/p.klx:2:26: Error 10 Illegal parameter\n"
+           "{DIR}/p.klx:2:26: note: SetPower: the power, with source CON, takes 0 to 7; 9 is outside\n";
+    QTest::newRow("a misspelt command")
+        << QByteArray("  SetPwr(Motor_a,CON,3)\r\n") << QByteArray() << 1 << ""
+        << "{DIR}/p.klx:1:3: Error 3 Unknown command\n{DIR}/p.klx:1:3: note: SetPwr: no such command; SetPower?\n";
+    QTest::newRow("a tab before a statement")
+        << QByteArray("On(Motor_a)\r\n\tOff(Motor_a)\r\n") << QByteArray() << 1 << ""
+        << "{DIR}/p.klx:2:1: Error 3 Unknown command\n{DIR}/p.klx:2:1: note: a tab is not a blank in RCX Code: "
+           "<tab>Off is read as the command's name; indent with blanks\n";
+    QTest::newRow("a blank after the last statement")
+        << QByteArray("On(Motor_a)\r\nOff(Motor_a) \r\n") << QByteArray() << 1 << ""
+        << "{DIR}/p.klx:2:13: Error 17 syntaxe error\n{DIR}/p.klx:2:13: note: a blank after the last statement begins "
+           "a statement that never ends: remove the blanks after the last )\n";
+    QTest::newRow("a comment never closed")
+        << QByteArray("On(Motor_a)\r\n{stop here\r\nOff(Motor_a)\r\n") << QByteArray() << 1 << ""
+        << "{DIR}/p.klx:2:1: Error 17 syntaxe error\n"
+           "{DIR}/p.klx:2:1: note: a comment opened with { is never closed: end it with }\n";
+    QTest::newRow("a name of another list")
+        << QByteArray("SetFwd(  sensor_1)\r\n") << QByteArray() << 1 << ""
+        << "{DIR}/p.klx:1:10: Error 22 unknown motor/output identifier\n{DIR}/p.klx:1:10: note: SetFwd: the outputs "
+           "take a name of Motors or Outputs (values 0..14); sensor_1 is a name of Inputs (0), not one of these\n";
   }
   void check() {
     QFETCH(QByteArray, program);
@@ -177,7 +204,7 @@ class TstCli : public QObject {
   void exitCodes_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exit");
-    QTest::addColumn<QString>("err");  // the whole standard error, one line
+    QTest::addColumn<QString>("err");  // the whole standard error, without its last line break
     const QString setvarHelp = " (see kelvaro-cli setvar --help)";
     QTest::newRow("no command") << QStringList{} << 2 << "kelvaro-cli: no command given (see kelvaro-cli --help)";
     QTest::newRow("unknown command") << QStringList{"frob"} << 2 << "kelvaro-cli: unknown command 'frob' (see kelvaro-cli --help)";
@@ -216,10 +243,11 @@ class TstCli : public QObject {
     QTest::newRow("missing firmware image, before the tower")
         << QStringList{"--tower", "{DIR}/none", "firmware", "{DIR}/none.srec"} << 2
         << "kelvaro-cli: Cannot open file {DIR}/none.srec";
+    const QString badNote = "\n{DIR}/bad.klx:1:1: note: Forward: no such command";
     QTest::newRow("check error") << QStringList{"check", "{DIR}/bad.klx"} << 1
-                                 << "{DIR}/bad.klx:1:1: Error 3 Unknown command";
+                                 << "{DIR}/bad.klx:1:1: Error 3 Unknown command" + badNote;
     QTest::newRow("send with a check error") << QStringList{"--tower", "{SIM}", "send", "{DIR}/bad.klx"} << 1
-                                             << "{DIR}/bad.klx:1:1: Error 3 Unknown command";
+                                             << "{DIR}/bad.klx:1:1: Error 3 Unknown command" + badNote;
     for (const char* command : {"alive", "poll 0 3", "setvar 3 1", "battery", "datalog", "watch VAR:3"})
       QTest::newRow(qPrintable(QString("no tower for ") + command))
           << QStringList{"--tower", "{DIR}/none"} + QString(command).split(' ') << 3
