@@ -51,6 +51,7 @@ void TFormEditProgram::Check1Click() {
   SetBusyCursor(crHourGlass);
   TOnExit normal([this] { SetBusyCursor(crDefault); });
   ClearCheckExplanation();
+  ShownError = {};
   const TLines memo1 = CheckedLines(Memo1), memo2 = CheckedLines(Memo2);
   TCheckOutcome outcome = RunCheck(Checker, memo1, memo2);
 
@@ -89,9 +90,10 @@ void TFormEditProgram::ShowCheckExplanation(const QString& text) {
   ShownError.InStrip = true;
 }
 
+// The strip is cleared; the error stays for F1 while its selection is the selection.
 void TFormEditProgram::ClearCheckExplanation() {
   if (ShownError.InStrip) LabelSendProgress->hide();
-  ShownError = {};
+  ShownError.InStrip = false;
 }
 
 int TFormEditProgram::ShownErrorCode() const {

@@ -300,6 +300,7 @@ void TFormEditProgram::FormCreate() {
 
 void TFormEditProgram::Memo1Change() {
   ClearCheckExplanation();
+  ShownError = {};
   Document.SetModified(true);
   CheckBox1->setChecked(false);
   CheckBox2->setChecked(false);

@@ -81,7 +81,8 @@ class TFormEditProgram : public QMainWindow {
   // ---- checking (checking.cpp) ----
   void Check1Click();
   // The check's first error in plain words, kept in the strip under the editors after the box
-  // until the next edit or action; F1 meanwhile opens the reference at that error.
+  // until the next edit or action; F1 meanwhile, and while the error's selection is the
+  // selection until the next edit, opens the reference at that error.
   void ShowCheckExplanation(const QString& text);
   void ClearCheckExplanation();
   // The error F1 opens the reference at: the strip shows it, or its selection is still Memo1's.
