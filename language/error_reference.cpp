@@ -62,7 +62,7 @@ static_assert(RowsCarryTheirCodes(), "row i describes error i, one row for every
 
 }  // namespace
 
-constexpr std::array<std::string_view, 7> CheckFacts = {
+constexpr std::array<std::string_view, 10> CheckFacts = {
     "A variable slot takes every number up to 31, negative ones too: SetVar(-1,CON,1) passes, and so "
     "does SetVar($FFFFFFFF,CON,1), as $FFFFFFFF is -1. It also takes the source names: SetVar(TIMER,CON,5) "
     "sets variable 1. The brick has the variables 0 to 31 only: outside a task Send carries nothing out "
@@ -83,4 +83,13 @@ constexpr std::array<std::string_view, 7> CheckFacts = {
     "of its name (error 3), a tab in a parameter part of the parameter.",
     "\"ClearPBMessage\", which the command list offers, is no command: a statement using it gives error 3, "
     "\"Unknown command\".",
+    "Blocks are paired over the whole program, and an Else is taken between any opener and its closer: a "
+    "Loop in one task with its Endloop in a later one passes, and so does Loop, Else, Endloop. Send does not "
+    "send such a task (\"the RCX cannot hold a loop, while or if left open\", or \"Else without its "
+    "opening\"), and the send stops there.",
+    "Loops nest to any depth in the check, but the brick holds four loop counts: a task with a fifth counted "
+    "Loop inside four others is not sent (\"more than four nested loops\"), and the send stops there. "
+    "Loop(CON,forever) needs no count.",
+    "A Gosub inside a sub passes the check; the brick's subs cannot call subs, so that sub is not sent "
+    "(\"a sub that calls a sub\"), and the send stops there.",
 };
