@@ -1,6 +1,8 @@
 #include "checker/error_explanation.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <vector>
 
 #include "checker/parameter_explanation.h"
@@ -61,6 +63,21 @@ bool LeavesLettersOut(const std::string& shorter, const std::string& name) {
   for (char c : name)
     if (at < shorter.size() && shorter[at] == c) ++at;
   return at == shorter.size();
+}
+
+// "beep" for beep_sound, "CONST" for CON: one name begins the other, and is long enough to mean it.
+bool Abbreviates(const std::string& a, const std::string& b) {
+  const std::string& shorter = a.size() < b.size() ? a : b;
+  const std::string& longer = a.size() < b.size() ? b : a;
+  return shorter.size() >= 3 && longer.compare(0, shorter.size(), shorter) == 0;
+}
+
+// "Task_10" against Task_1: the same name with another number, which the list does not hold.
+bool OtherNumberOnly(const std::string& a, const std::string& b) {
+  const auto stem = [](const std::string& text) { return text.substr(0, text.find_last_not_of("0123456789") + 1); };
+  const bool numbered = !a.empty() && !b.empty() && std::isdigit(static_cast<unsigned char>(a.back())) &&
+                        std::isdigit(static_cast<unsigned char>(b.back()));
+  return numbered && stem(a) == stem(b);
 }
 
 // Text after a statement's ")" belongs to the next name: "abcOff" is abc run into Off.
@@ -176,24 +193,33 @@ std::string ExplainUserStrings(const TCheckOutcome& outcome, const TLines& memo2
 
 }  // namespace
 
-std::string LikelyCommand(std::string_view name) {
+std::string LikelyName(std::string_view name, const std::vector<std::string_view>& names) {
   const std::string folded = Folded(name);
-  std::string best;
-  // Twice the edit distance, one less where the name only leaves letters out: "SetPwr" is nearer
-  // to SetPower than to SetFwd.
   const size_t mostEdits = std::max<size_t>(1, folded.size() / 3);
-  size_t bestDistance = 2 * mostEdits + 1;
-  for (const TCommandRow& row : CommandTable) {
-    if (row.Name.empty()) continue;
-    const std::string candidate = Folded(row.Name);
+  std::string best;
+  size_t bestScore = SIZE_MAX;
+  for (std::string_view known : names) {
+    const std::string candidate = Folded(known);
+    if (OtherNumberOnly(folded, candidate)) continue;
     const size_t edits = EditDistance(folded, candidate);
-    const size_t distance = 2 * edits - (edits > 0 && LeavesLettersOut(folded, candidate) ? 1 : 0);
-    if (distance < bestDistance && edits <= mostEdits && edits < folded.size()) {
-      bestDistance = distance;
-      best = std::string(row.Name);
+    const bool near = edits <= mostEdits && edits < folded.size();
+    if (edits == 0 || !(near || Abbreviates(folded, candidate))) continue;
+    // Twice the edits, one less where the name only leaves letters out: "SetPwr" is nearer to
+    // SetPower than to SetFwd.
+    const size_t score = 2 * edits - (LeavesLettersOut(folded, candidate) ? 1 : 0);
+    if (score < bestScore) {
+      bestScore = score;
+      best = std::string(known);
     }
   }
   return best;
+}
+
+std::string LikelyCommand(std::string_view name) {
+  std::vector<std::string_view> names;
+  for (const TCommandRow& row : CommandTable)
+    if (!row.Name.empty()) names.push_back(row.Name);
+  return LikelyName(name, names);
 }
 
 int FaultyTextStart(const TLines& lines, int selStart, int selLength) {

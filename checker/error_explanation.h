@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "checker/check.h"
 #include "language/identifier_tables.h"
@@ -26,3 +27,5 @@ int FaultyTextStart(const TCheckOutcome& outcome, const TLines& lines);
 // The command whose name is nearest to a name that is none (letters compared without regard to
 // case), or "" when no name is near enough to be meant.
 std::string LikelyCommand(std::string_view name);
+// The same among any names, in their order (the first of equally near ones).
+std::string LikelyName(std::string_view name, const std::vector<std::string_view>& names);

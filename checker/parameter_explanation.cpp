@@ -1,5 +1,6 @@
 #include "checker/parameter_explanation.h"
 
+#include "checker/error_explanation.h"
 #include "checker/parameters.h"
 #include "language/command_reference.h"
 #include "language/command_table.h"
@@ -67,6 +68,15 @@ std::string BuiltInNameOf(const std::string& token) {
   return {};
 }
 
+// The nearest of the names a slot of this kind takes, to a name it does not know.
+std::string NearestName(ParamKind kind, const std::string& token) {
+  std::vector<std::string_view> names;
+  for (IdentCategory category : KindCategories(kind))
+    for (std::string_view name : IdentifierEntries(category)) names.push_back(name);
+  const std::string likely = LikelyName(token, names);
+  return likely.empty() ? "" : "; " + likely + "?";
+}
+
 }  // namespace
 
 std::string Shown(const std::string& token) {
@@ -98,5 +108,8 @@ std::string ExplainParameter(int code, const TErrorContext& context, const std::
   const TParamEntry* param = ParamOf(entry, context.Slot);
   if (code == 21 || !param)
     return entry.Name + ": parameter " + std::to_string(context.Slot) + " takes no number here";
-  return entry.Name + ": " + Subject(param->Name) + param->Values + "; " + WhatNameIs(token, userStrings);
+  const std::string what = WhatNameIs(token, userStrings);
+  const bool unknown = what.ends_with("no such name and no user string");
+  return entry.Name + ": " + Subject(param->Name) + param->Values + "; " + what +
+         (unknown ? NearestName(param->Kind, token) : "");
 }

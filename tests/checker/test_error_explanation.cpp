@@ -44,6 +44,9 @@ const TExplained Cases[] = {
     {"Wait(CON,$0)", "", 10, "Wait: the time, with source CON, takes 1 to 32767; $0 (0) is outside", 10},
     {"On(Motor_a,Motor_b)", "", 7, "On: too many parameters; it takes On(outputs)", 12},
     {"SetVar(1,CON)", "", 8, "SetVar: not enough parameters; it takes SetVar(variable, source, number)", 10},
+    {"On(Motor_d)", "", 22, "On: the outputs take a name of Motors or Outputs (values 0..14); Motor_d is no such name and no user string; Motor_a?", 4},
+    {"PlaySystemSound(beep)", "", 20, "PlaySystemSound: the sound takes 0..5 or click_sound, beep_sound .. sweep_fast_sound; beep is no such name and no user string; beep_sound?", 17},
+    {"SetVar(1,CONST,5)", "", 19, "SetVar: the source takes VAR, TIMER, CON, MOTSTA, RAN, SENVAL, SENTYPE, SENMODE, SENRAW, BOOL, WATCH, PBMESS; CONST is no such name and no user string; CON?", 10},
     {"SetFwd(Motor_a", "", 17, "SetFwd: the statement is never closed with )", 8},
     {"On(Motor_a)", "#define(GT,1)", -1, "GT is already a built-in name: choose another name", 9},
 };
@@ -73,7 +76,11 @@ TEST(ErrorExplanation, LikelyCommandIsTheNearestNameOnly) {
   EXPECT_EQ(LikelyCommand("setpwr"), "SetPower");
   EXPECT_EQ(LikelyCommand("Endlop"), "Endloop");
   EXPECT_EQ(LikelyCommand("Stoptsk"), "StopTask");
+  EXPECT_EQ(LikelyCommand("Stop"), "StopTask");
+  EXPECT_EQ(LikelyCommand("Of"), "Off");
   EXPECT_EQ(LikelyCommand("Xyzzy"), "");
+  EXPECT_EQ(LikelyName("Task_10", {"Main", "Task_1", "Task_2"}), "");
+  EXPECT_EQ(LikelyName("sensor_4", {"sensor_1", "sensor_2", "sensor_3"}), "");
   EXPECT_EQ(LikelyCommand("Q"), "");
 }
 

@@ -49,7 +49,7 @@ class TstCli : public QObject {
         << QByteArray("SetFwd(Motor_a)\r\nOn(Motor_q)\r\n") << QByteArray() << 1 << ""
         << "{DIR}/p.klx:2:4: Error 22 unknown motor/output identifier\n"
            "{DIR}/p.klx:2:4: note: On: the outputs take a name of Motors or Outputs (values 0..14); Motor_q is no such "
-           "name and no user string\n";
+           "name and no user string; Motor_a?\n";
     QTest::newRow("error in the user strings")
         << QByteArray("On(Motor_a)\r\n") << QByteArray("#define(Fast,1)\r\n#define(Slow x)\r\n") << 1 << ""
         << "{DIR}/p.klN:2:9: Error in string definition\n"

@@ -60,7 +60,7 @@ class TstCliHabits : public QObject {
     QCOMPARE(wrong.Exit, 1);
     QCOMPARE(wrong.Err, QString("<stdin>:2:4: Error 22 unknown motor/output identifier\n"
                                 "<stdin>:2:4: note: On: the outputs take a name of Motors or Outputs (values 0..14); "
-                                "Motor_q is no such name and no user string\n"));
+                                "Motor_q is no such name and no user string; Motor_a?\n"));
     const TRun right = RunWith(folder, {"check", "-"}, "SetFwd(Motor_a)\nOn(Motor_a)\n");
     QCOMPARE(right.Exit, 0);
     QCOMPARE(right.Out, QString("<stdin>: 2 statements checked\n"));
