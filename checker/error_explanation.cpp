@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "checker/definition_explanation.h"
 #include "checker/parameter_explanation.h"
 #include "checker/scanner.h"
 #include "language/command_table.h"
@@ -181,15 +182,6 @@ std::string ExplainBlock(int code, int command) {
   }
 }
 
-std::string ExplainUserStrings(const TCheckOutcome& outcome, const TLines& memo2) {
-  const std::string token = Token(SelectedText(memo2, outcome.SelStart, outcome.SelLength));
-  if (outcome.Message == "String exists") {
-    if (IsBuiltInName(token)) return token + " is already a built-in name: choose another name";
-    return token + " is already defined above: each name is defined once";
-  }
-  return "each definition reads #define(name,value) with a whole number as the value; "
-         "a blank after the last definition is refused";
-}
 
 }  // namespace
 
@@ -252,15 +244,17 @@ int OpenCommentStart(const TLines& lines) {
 }
 
 int FaultyTextStart(const TCheckOutcome& outcome, const TLines& lines) {
-  const bool openComment = outcome.ErrorEditor == TCheckEditor::Memo1 && outcome.ErrorCode == 17 &&
-                           outcome.Context.InComment;
-  if (const int opener = openComment ? OpenCommentStart(lines) : -1; opener >= 0) return opener;
-  return FaultyTextStart(lines, outcome.SelStart, outcome.SelLength);
+  const int opener = OpenCommentStart(lines);
+  // The user-string reader keeps no state to tell; its error at the text's end comes after the opener.
+  const bool openComment = outcome.ErrorEditor == TCheckEditor::Memo1
+                               ? outcome.ErrorCode == 17 && outcome.Context.InComment
+                               : opener >= 0 && opener <= outcome.SelStart + outcome.SelLength;
+  return openComment && opener >= 0 ? opener : FaultyTextStart(lines, outcome.SelStart, outcome.SelLength);
 }
 
 std::string ExplainError(const TCheckOutcome& outcome, const TLines& memo1, const TLines& memo2,
                          const TUserStrings& userStrings) {
-  if (outcome.ErrorEditor == TCheckEditor::Memo2) return ExplainUserStrings(outcome, memo2);
+  if (outcome.ErrorEditor == TCheckEditor::Memo2) return ExplainDefinition(outcome, memo2);
   if (outcome.ErrorEditor != TCheckEditor::Memo1) return {};
   const int code = outcome.ErrorCode;
   const std::string selected = SelectedText(memo1, outcome.SelStart, outcome.SelLength);

@@ -48,7 +48,16 @@ const TExplained Cases[] = {
     {"PlaySystemSound(beep)", "", 20, "PlaySystemSound: the sound takes 0..5 or click_sound, beep_sound .. sweep_fast_sound; beep is no such name and no user string; beep_sound?", 17},
     {"SetVar(1,CONST,5)", "", 19, "SetVar: the source takes VAR, TIMER, CON, MOTSTA, RAN, SENVAL, SENTYPE, SENMODE, SENRAW, BOOL, WATCH, PBMESS; CONST is no such name and no user string; CON?", 10},
     {"SetFwd(Motor_a", "", 17, "SetFwd: the statement is never closed with )", 8},
-    {"On(Motor_a)", "#define(GT,1)", -1, "GT is already a built-in name: choose another name", 9},
+    {"On(Motor_a)", "#define(GT,1)", -1, "GT is already a name of Comparisons: choose another name", 9},
+    {"On(Motor_a)", "#define(speed,3)\r\n#define(SPEED,4)", -1, "SPEED is already defined above: each name is defined once", 9},
+    {"On(Motor_a)", "#define(x,abc)", -1, "abc is no whole number: a value is decimal, or hexadecimal after $", 11},
+    {"On(Motor_a)", "#define(x,)", -1, "the value is missing before the )", 9},
+    {"On(Motor_a)", "#define(,1)", -1, "the name is missing before the ,", 1},
+    {"On(Motor_a)", "#define(x,1,2)", -1, "a definition holds a name, one , and a value: #define(name,value)", 13},
+    {"On(Motor_a)", "define(x,1)", -1, "define is no #define: each definition begins with #define(", 1},
+    {"On(Motor_a)", "#define(x,1) ", -1, "a blank after the last definition begins a definition that never ends: remove it", 13},
+    {"On(Motor_a)", "#define(x,1", -1, "the definition is never closed with )", 11},
+    {"On(Motor_a)", "#define(x,1) {", -1, "a comment opened with { is never closed: end it with }", 14},
 };
 
 TEST(ErrorExplanation, SaysWhatIsWrongAndPointsAtTheFaultyText) {

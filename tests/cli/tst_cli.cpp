@@ -53,8 +53,7 @@ class TstCli : public QObject {
     QTest::newRow("error in the user strings")
         << QByteArray("On(Motor_a)\r\n") << QByteArray("#define(Fast,1)\r\n#define(Slow x)\r\n") << 1 << ""
         << "{DIR}/p.klN:2:9: Error in string definition\n"
-           "{DIR}/p.klN:2:9: note: each definition reads #define(name,value) with a whole number as the value; a blank "
-           "after the last definition is refused\n";
+           "{DIR}/p.klN:2:9: note: a definition holds a name, one , and a value: #define(name,value)\n";
     QTest::newRow("indented: the column of the name, not of the blank")
         << QByteArray("BeginOfTask(Main)\r\n    SetPower(Motor_a,CON,9)\r\nEndoftask()\r\n") << QByteArray() << 1 << ""
         << "{DIR}/p.klx:2:26: Error 10 Illegal parameter\n"
