@@ -6,7 +6,7 @@ constexpr std::array<TErrorReference, ErrorCodeCount> ErrorReferences = {{
   { 0, "The program editor holds nothing. A text of comments or empty lines only passes.", ""},
   { 1, "A ( stands where a command name should: at the start, or right after a statement's ).", "On(Motor_a)\n(Motor_b)"},
   { 2, "A ( stands right after a ( or a , where a parameter should.", "On(Motor_a)\nOn((Motor_b)"},
-  { 3, "The name before ( is no command. A tab before a statement, or text after the last ), becomes part of the name.", "On(Motor_a)\nSetPwr(Motor_a,CON,3)"},
+  { 3, "The name before ( is no command. A tab before a statement, or text after the ) of the statement before, becomes part of the name.", "On(Motor_a)\nSetPwr(Motor_a,CON,3)"},
   { 4, "A second ( in one statement: a statement cannot stand inside another's parentheses.", "On(Motor_a)\nOn(On(Motor_b))"},
   { 5, "A ) stands where a command name should: no statement is open.", "On(Motor_a))\nOff(Motor_a)"},
   { 6, "Empty parentheses, or a , right before the ), for a command that takes parameters.", "On(Motor_a)\nOff()"},

@@ -49,8 +49,8 @@ std::string ErrorLine(const TErrorReference& error) {
 
 constexpr std::string_view ErrorsIntro =
     "Each error stops the check with its number and text, and selects the faulty text. The strip under "
-    "the editors then says in plain words what is wrong, until the next edit; F1 opens this section at "
-    "the error while it is shown.";
+    "the editors then says in plain words what is wrong, until the next edit or action; F1 opens this section "
+    "at the error while it is shown.";
 
 constexpr std::string_view FactsIntro =
     "What the check lets through is not always what the brick takes. Each case, and what Send then does:";
