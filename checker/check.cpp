@@ -37,6 +37,16 @@ bool ReadMemo2(TCheckerSession& session, const TLines& memo2, TCheckOutcome& out
   return false;
 }
 
+// The opener a block error of the matching pass was about: the entry it stopped at.
+void NoteOpener(const TBlockState& blocks, const TCommandList& program, TCheckOutcome& outcome) {
+  if (outcome.ErrorCode != 35 && outcome.ErrorCode != 37) return;
+  if (blocks.OpenerIndex < 1 || blocks.OpenerIndex > blocks.BlockDepth) return;
+  const int record = blocks.BlockStack[blocks.OpenerIndex - 1].Record;
+  if (record < 1 || record > program.Records()) return;
+  outcome.Context.Opener = program.CommandList[record - 1].Command;
+  outcome.Context.OpenerStart = program.CommandList[record - 1].StartPos - 1;
+}
+
 }  // namespace
 
 TCheckOutcome RunCheck(TCheckerSession& session, const TLines& memo1, const TLines& memo2) {
@@ -46,17 +56,18 @@ TCheckOutcome RunCheck(TCheckerSession& session, const TLines& memo1, const TLin
   TCheckerState state;
   const TUserStringIndex userStrings = IndexUserStrings(session.UserStrings);
   TScanTarget target{userStrings, session.Program, outcome.CodeLines};
+  TBlockState blocks;
   if (!PositionsFit(memo1)) {
     session.Program.CommandCount = 0;
     ReportError(state.Error, 17, 1, 1);
   } else if (ScanSource(state, memo1, target)) {
-    TBlockState blocks;
     CheckBlocks(blocks, session.Program, state.Error);
   }
   outcome.Checked = !state.Error.ErrorShown;
   if (state.Error.ErrorShown) {
     CopyError(state.Error, TCheckEditor::Memo1, outcome);
     outcome.Context = {state.CurrentCommand, state.ParamIndex, state.ParamValues, state.OpenCount, state.InComment};
+    NoteOpener(blocks, session.Program, outcome);
   }
   return outcome;
 }

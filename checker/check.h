@@ -29,6 +29,8 @@ struct TErrorContext {
   std::array<int32_t, 5> Values{-1, -1, -1, -1, -1};  // the statement's values read so far
   int OpenCount = 0;       // "(" seen in the statement
   bool InComment = false;  // the text ended inside a comment
+  int Opener = -1;          // a block error's Loop, While or If: its command, -1 for none
+  int OpenerStart = 0;      // and the position (0-based) of its statement
 };
 
 struct TCheckOutcome {

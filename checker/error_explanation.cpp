@@ -157,17 +157,37 @@ std::string CloserOf(int opener) {
     case cmdLoop: return "Endloop()";
     case cmdWhile: return "Endwhile()";
     case cmdIf: return "Endif()";
-    default: return "Endif() after the Else's statements";
+    default: return "Endif()";
   }
 }
 
-std::string ExplainBlock(int code, int command) {
+// "the Loop of line 2": line numbers as the editor counts them, from 1.
+std::string OpenerOf(const TErrorContext& context, const TLines& lines) {
+  int line = 1, base = 0;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    base += static_cast<int>(lines[i].size()) + 2;
+    if (base > context.OpenerStart) break;
+    ++line;
+  }
+  return "the " + Name(context.Opener) + " of line " + std::to_string(line);
+}
+
+std::string NotClosing(const std::string& name, const TErrorContext& context, const TLines& lines) {
+  if (!Known(context.Opener))
+    return name + " does not close the block open before it: Endloop closes Loop, Endwhile While, Endif If";
+  if (name == "Else") return "Else: " + OpenerOf(context, lines) + " has an Else already; close it with " + CloserOf(context.Opener);
+  return name + " does not close " + OpenerOf(context, lines) + ", which " + CloserOf(context.Opener) + " closes";
+}
+
+std::string ExplainBlock(int code, int command, const TErrorContext& context, const TLines& lines) {
   if (!Known(command)) return {};
   const std::string name = Name(command);
   switch (code) {
-    case 35: return name + " is never closed: add " + CloserOf(command);
+    case 35:
+      if (command == cmdElse && Known(context.Opener)) return "Else: " + OpenerOf(context, lines) + " is never closed: add Endif()";
+      return name + " is never closed: add " + CloserOf(command);
     case 36: return name + " has no Loop, While or If open before it";
-    case 37: return name + " does not close the block open before it: Endloop closes Loop, Endwhile While, Endif If";
+    case 37: return NotClosing(name, context, lines);
     case 38:
     case 39: return name + ": the task or sub before it is not ended; end it with Endoftask() or EndofSub()";
     case 40: return command == cmdEndoftask ? "Endoftask ends a task, but a sub is open: end it with EndofSub()"
@@ -258,7 +278,7 @@ std::string ExplainError(const TCheckOutcome& outcome, const TLines& memo1, cons
   if (outcome.ErrorEditor != TCheckEditor::Memo1) return {};
   const int code = outcome.ErrorCode;
   const std::string selected = SelectedText(memo1, outcome.SelStart, outcome.SelLength);
-  if (code >= 35) return ExplainBlock(code, StatementCommand(selected));
+  if (code >= 35) return ExplainBlock(code, StatementCommand(selected), outcome.Context, memo1);
   if (code == 10 || code == 15 || code >= 19)
     return ExplainParameter(code, outcome.Context, Token(selected), userStrings);
   return ExplainForm(code, outcome.Context, selected);
