@@ -161,15 +161,36 @@ std::string CloserOf(int opener) {
   }
 }
 
-// "the Loop of line 2": line numbers as the editor counts them, from 1.
-std::string OpenerOf(const TErrorContext& context, const TLines& lines) {
+// The line of a position, as the editor counts lines, from 1.
+int LineOf(int position, const TLines& lines) {
   int line = 1, base = 0;
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
     base += static_cast<int>(lines[i].size()) + 2;
-    if (base > context.OpenerStart) break;
+    if (base > position) break;
     ++line;
   }
-  return "the " + Name(context.Opener) + " of line " + std::to_string(line);
+  return line;
+}
+
+// "the Loop of line 2".
+std::string OpenerOf(const TErrorContext& context, const TLines& lines) {
+  return "the " + Name(context.Opener) + " of line " + std::to_string(LineOf(context.OpenerStart, lines));
+}
+
+// "the task begun on line 1", or "a task" when the check did not say which.
+std::string OpenTask(const TErrorContext& context, const TLines& lines, bool sub) {
+  const std::string kind = sub ? "sub" : "task";
+  if (context.Opener != cmdBeginOfTask && context.Opener != cmdBeginOfSub) return "a " + kind;
+  return "the " + kind + " begun on line " + std::to_string(LineOf(context.OpenerStart, lines));
+}
+
+std::string TaskError(int code, int command, const TErrorContext& context, const TLines& lines) {
+  const bool sub = code == 40 || ((code == 38 || code == 39) && context.Opener == cmdBeginOfSub);
+  const std::string open = OpenTask(context, lines, sub), closer = sub ? "EndofSub()" : "Endoftask()";
+  if (code == 38 || code == 39) return Name(command) + ": " + open + " is not ended; end it with " + closer + " first";
+  if (command == cmdEndoftask && code == 40) return "Endoftask ends a task, but " + open + " is open: end it with " + closer;
+  if (command == cmdEndofSub && code == 42) return "EndofSub ends a sub, but " + open + " is open: end it with " + closer;
+  return "the program ends inside " + open + ": end it with " + closer;
 }
 
 std::string NotClosing(const std::string& name, const TErrorContext& context, const TLines& lines) {
@@ -189,12 +210,10 @@ std::string ExplainBlock(int code, int command, const TErrorContext& context, co
     case 36: return name + " has no Loop, While or If open before it";
     case 37: return NotClosing(name, context, lines);
     case 38:
-    case 39: return name + ": the task or sub before it is not ended; end it with Endoftask() or EndofSub()";
-    case 40: return command == cmdEndoftask ? "Endoftask ends a task, but a sub is open: end it with EndofSub()"
-                                            : "the program ends inside a sub: end it with EndofSub()";
+    case 39:
+    case 40:
+    case 42: return TaskError(code, command, context, lines);
     case 41: return "Endoftask without a BeginOfTask before it";
-    case 42: return command == cmdEndofSub ? "EndofSub ends a sub, but a task is open: end it with Endoftask()"
-                                           : "the program ends inside a task: end it with Endoftask()";
     case 43: return "EndofSub without a BeginOfSub before it";
     case 44: return name + " cannot stand inside a task or sub; its place: " + DescribeCommand(command).Place;
     case 45: return name + " cannot stand outside tasks and subs; its place: " + DescribeCommand(command).Place;
