@@ -130,7 +130,9 @@ std::string ExplainForm(int code, const TErrorContext& context, const std::strin
     case 1: return "a ( stands where a command name should: write the name before it";
     case 2: return (known ? Name(context.Command) + ": " : "") + "a ( stands where a parameter should";
     case 3: return UnknownCommand(token);
-    case 4: return (known ? Name(context.Command) + ": " : "") + "a second ( before the ); one statement cannot stand inside another";
+    case 4:
+      return (known ? Name(context.Command) + ": " : "") +
+             "a second ( before the ); one statement cannot stand inside another";
     case 5: return "a ) stands where a command name should: no statement is open";
     case 6: return known ? NeedsParameters("a parameter is missing before the )", context.Command) : "";
     case 7: return known ? NeedsParameters("too many parameters", context.Command) : "";
@@ -196,7 +198,8 @@ std::string TaskError(int code, int command, const TErrorContext& context, const
 std::string NotClosing(const std::string& name, const TErrorContext& context, const TLines& lines) {
   if (!Known(context.Opener))
     return name + " does not close the block open before it: Endloop closes Loop, Endwhile While, Endif If";
-  if (name == "Else") return "Else: " + OpenerOf(context, lines) + " has an Else already; close it with " + CloserOf(context.Opener);
+  if (name == "Else")
+    return "Else: " + OpenerOf(context, lines) + " has an Else already; close it with " + CloserOf(context.Opener);
   return name + " does not close " + OpenerOf(context, lines) + ", which " + CloserOf(context.Opener) + " closes";
 }
 
@@ -205,7 +208,8 @@ std::string ExplainBlock(int code, int command, const TErrorContext& context, co
   const std::string name = Name(command);
   switch (code) {
     case 35:
-      if (command == cmdElse && Known(context.Opener)) return "Else: " + OpenerOf(context, lines) + " is never closed: add Endif()";
+      if (command == cmdElse && Known(context.Opener))
+        return "Else: " + OpenerOf(context, lines) + " is never closed: add Endif()";
       return name + " is never closed: add " + CloserOf(command);
     case 36: return name + " has no Loop, While or If open before it";
     case 37: return NotClosing(name, context, lines);
