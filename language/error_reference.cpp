@@ -62,7 +62,7 @@ static_assert(RowsCarryTheirCodes(), "row i describes error i, one row for every
 
 }  // namespace
 
-constexpr std::array<std::string_view, 10> CheckFacts = {
+constexpr std::array<std::string_view, 11> CheckFacts = {
     "A variable slot takes every number up to 31, negative ones too: SetVar(-1,CON,1) passes, and so "
     "does SetVar($FFFFFFFF,CON,1), as $FFFFFFFF is -1. It also takes the source names: SetVar(TIMER,CON,5) "
     "sets variable 1. The brick has the variables 0 to 31 only: outside a task Send carries nothing out "
@@ -77,6 +77,10 @@ constexpr std::array<std::string_view, 10> CheckFacts = {
     "A user string stands for its value in every slot that takes names; one of a negative value is never "
     "found, and its slot gives its own error: with #define(minus,-4), StartTask(minus) gives error 20, "
     "\"unknown number identifier\".",
+    "An outputs slot takes no number, but it takes a user string of any value that is not negative, "
+    "unchecked: with #define(big,20), On(big) passes. Outputs are 0 to 14: outside a task Send carries "
+    "nothing out for another value and goes on; a task or sub that holds one is not sent (\"the RCX "
+    "cannot hold a command on no output\"), and the send stops there.",
     "A blank after the last statement, or a last line of blanks, begins a statement that never ends: error "
     "17, \"syntaxe error\". Empty lines and comments may follow the last statement.",
     "Only the blank separates words: a tab is an ordinary character. A tab before a statement becomes part "

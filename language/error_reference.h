@@ -17,4 +17,4 @@ struct TErrorReference {
 extern const std::array<TErrorReference, ErrorCodeCount> ErrorReferences;
 
 // Facts of what the check accepts, each said once in the reference.
-extern const std::array<std::string_view, 10> CheckFacts;
+extern const std::array<std::string_view, 11> CheckFacts;

@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 4> Rules = {
     "A name or a parameter holds no blanks: what follows a blank inside it is ignored, so write "
     "Motor_a+Motor_c. Command names and the names below are read without regard to the case of their "
     "letters. A number is decimal, or hexadecimal after $ ($1F is 31). A user string, defined in the "
-    "user-string editor as #define(name,value), stands for its value wherever a number may stand.",
+    "user-string editor as #define(name,value), stands for its value in every slot that takes names.",
     "The statements between BeginOfTask and Endoftask, or BeginOfSub and EndofSub, are compiled and "
     "downloaded to the brick as a task or a sub, which then runs on the brick without the computer. "
     "Every other statement is carried out at once, one after the other, when the program is sent. Each "

@@ -304,6 +304,11 @@ class TstCli : public QObject {
         << notSent.arg(0).arg("Task 0", "more than four nested loops");
     QTest::newRow("a sub that calls a sub") << QByteArray("BeginOfSub(1)\r\n  Gosub(2)\r\nEndofSub()\r\n") << 4
                                             << notSent.arg(1).arg("Sub 1", "a sub that calls a sub");
+    QTest::newRow("outputs of a user string, outside a task") << QByteArray("On(big)\r\nOff(Motor_a)\r\n") << 0
+                                                              << "kelvaro-cli: sent 2 records, 0 blocks downloaded";
+    QTest::newRow("outputs of a user string, in a task")
+        << QByteArray("BeginOfTask(Main)\r\n  On(big)\r\nEndoftask()\r\n") << 4
+        << notSent.arg(0).arg("Task 0", "a command on no output");
   }
   void sendOfWhatTheCheckLetsThrough() {
     QFETCH(QByteArray, program);
@@ -312,6 +317,7 @@ class TstCli : public QObject {
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
     const QString path = WriteFile(folder, "p.klx", program);
+    WriteFile(folder, "p.klN", "#define(big,20)\r\n");
     const TRun send = RunCli(folder, {"--tower", sim.Link, "send", path});
     QTEST(send.Exit, "exit");
     QVERIFY2(send.Out.endsWith(" statements checked\n"), qPrintable(send.Out));
