@@ -2,6 +2,8 @@
 // The whole "Chec&k" as a pure function: it reads the lines of both editors and the state that
 // lives between checks, and returns everything the window must show. It paints nothing.
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,17 @@ struct TCheckerSession {
 
 enum class TCheckEditor { None, Memo1, Memo2 };
 
+// Where the scan stood when it found the first error, for the explanation under the window.
+struct TErrorContext {
+  int Command = -1;  // the statement's command, -1 for a name that is no command
+  int Slot = 0;      // the parameter slot being read
+  std::array<int32_t, 5> Values{-1, -1, -1, -1, -1};  // the statement's values read so far
+  int OpenCount = 0;       // "(" seen in the statement
+  bool InComment = false;  // the text ended inside a comment
+  int Opener = -1;          // a block error's Loop, While or If: its command, -1 for none
+  int OpenerStart = 0;      // and the position (0-based) of its statement
+};
+
 struct TCheckOutcome {
   bool UserStringsFailed = false;  // the read of Memo2 failed: code list and "Checked" stay as they were
   bool Checked = false;            // "Checked" goes on
@@ -32,6 +45,7 @@ struct TCheckOutcome {
   std::string Message;      // exactly as the box shows it: "Error 3 Unknown command", "String exists"
   int SelStart = 0;         // 0-based, each line break counting two characters
   int SelLength = 0;
+  TErrorContext Context;  // a Memo1 error's scan state
 };
 
 TCheckOutcome RunCheck(TCheckerSession& session, const TLines& memo1, const TLines& memo2);

@@ -120,6 +120,11 @@ bool ReadDigits(std::string_view digits, int base, uint64_t limit, uint64_t& val
 
 }  // namespace
 
+std::span<const IdentCategory> KindCategories(ParamKind kind) {
+  if (kind < 1 || kind > static_cast<int>(KindRules.size())) return {};
+  return KindRules[kind - 1].Categories;
+}
+
 bool ReadNumber(std::string_view text, int32_t& value) {
   uint64_t magnitude = 0;
   if (!text.empty() && text[0] == '$') {

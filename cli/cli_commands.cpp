@@ -54,7 +54,8 @@ TFileCheck CheckedProgram(const QString& path) {
 QString ShownName(const QString& path) { return path == QLatin1String("-") ? QStringLiteral("<stdin>") : path; }
 
 // The check's outcome said as the command line says it; the exit code. An error in the program
-// goes out as FILE:LINE:COLUMN: MESSAGE, the form editors jump to.
+// goes out as FILE:LINE:COLUMN: MESSAGE, the form editors jump to, with what is wrong in plain
+// words as a note on the same place.
 int Report(const QString& path, const TFileCheck& check, bool quiet = false) {
   if (!check.ReadError.isEmpty()) {
     Say(check.ReadError);
@@ -62,6 +63,8 @@ int Report(const QString& path, const TFileCheck& check, bool quiet = false) {
   }
   if (!check.Message.isEmpty()) {
     std::fprintf(stderr, "%s: %s\n", check.Location.toLocal8Bit().constData(), check.Message.toLocal8Bit().constData());
+    if (!check.Note.isEmpty())
+      std::fprintf(stderr, "%s: note: %s\n", check.Location.toLocal8Bit().constData(), check.Note.toLocal8Bit().constData());
     return ExitCheckError;
   }
   if (!check.Passed) {

@@ -23,7 +23,8 @@ constexpr TCommandHelp Commands[] = {
      "The check that Open and Check run: the program with its user strings (FILE's .klN companion),\n"
      "former comment and variable files read as Open reads them. FILE - reads the program from\n"
      "standard input, without user strings. Prints the number of statements checked, or the first\n"
-     "error as FILE:LINE:COLUMN: MESSAGE.\n"},
+     "error as FILE:LINE:COLUMN: MESSAGE, at the faulty text's first character, and below it what\n"
+     "is wrong in plain words as FILE:LINE:COLUMN: note: EXPLANATION.\n"},
     {"send", "[--quiet | --verbose] FILE", "check the program and send it to the RCX",
      "Checks FILE (- for standard input) as check does, then sends every record to the RCX: the\n"
      "statements outside a task or sub at once, each task and sub downloaded as a block. Says at the\n"

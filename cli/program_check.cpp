@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "checker/error_explanation.h"
 #include "document/cp1252.h"
 #include "document/document_files.h"
 #include "document/program_document.h"
@@ -46,7 +47,8 @@ TFileCheck CheckEditors(const QString& path, const QString& stringsFile, const T
                         const TEditorLines& strings) {
   TFileCheck result;
   TCheckerSession session;
-  const TCheckOutcome outcome = RunCheck(session, CheckedLines(source), CheckedLines(strings));
+  const TLines sourceLines = CheckedLines(source), stringLines = CheckedLines(strings);
+  const TCheckOutcome outcome = RunCheck(session, sourceLines, stringLines);
   result.Program = session.Program;
   if (outcome.ErrorEditor == TCheckEditor::None) {
     result.Passed = outcome.Checked;
@@ -54,8 +56,11 @@ TFileCheck CheckEditors(const QString& path, const QString& stringsFile, const T
     return result;
   }
   const bool inStrings = outcome.ErrorEditor == TCheckEditor::Memo2;
-  result.Location = Locate(inStrings ? strings : source, inStrings ? stringsFile : path, outcome.SelStart);
+  const int faulty = FaultyTextStart(outcome, inStrings ? stringLines : sourceLines);
+  result.Location = Locate(inStrings ? strings : source, inStrings ? stringsFile : path, faulty);
   result.Message = FromWindows1252(QByteArray::fromStdString(outcome.Message));
+  const std::string note = ExplainError(outcome, sourceLines, stringLines, session.UserStrings);
+  result.Note = FromWindows1252(QByteArray::fromStdString(note));
   return result;
 }
 

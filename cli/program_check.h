@@ -12,8 +12,9 @@ struct TFileCheck {
   QString ReadError;     // "Cannot open file ..." when a file could not be read; nothing was checked
   bool Passed = false;   // the check found no error
   int Statements = 0;    // the records of a passed check
-  QString Location;      // "FILE:LINE:COLUMN" of the first error, in the file that holds it
+  QString Location;      // "FILE:LINE:COLUMN" of the faulty text's first character, in its file
   QString Message;       // the error as the box shows it ("Error 3 Unknown command")
+  QString Note;          // the error in plain words, as the window's strip says it
   TCommandList Program;  // the checked program, for sending
 };
 

@@ -80,7 +80,7 @@ constexpr std::array<TKindReference, ParamKindCount> KindReferences = {{
   // Kind               Name                Bounds               Holds
   {pkSource,            "source",           None,                "where the value comes from"},                          //  1
   {pkOutputs,           "outputs",          None,                "one, two or three outputs, by name only"},             //  2
-  {pkVariable,          "variable",         {NoLowerBound, 31},  "the number of a variable, 0 to 31"},                   //  3
+  {pkVariable,          "variable",         {NoLowerBound, 31},  "the number of a variable; the brick has 0 to 31"},     //  3
   {pkOperator,          "operator",         {NoLowerBound, 3},   "the comparison"},                                      //  4
   {pkTime,              "time",             None,                "a time"},                                              //  5
   {pkNumber,            "number",           None,                "which one, or the value itself"},                      //  6

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "language/command_reference.h"
+#include "language/error_reference.h"
 #include "language/identifier_tables.h"
 #include "language/reference_text.h"
 
@@ -18,7 +19,7 @@ constexpr std::array<std::string_view, 4> Rules = {
     "A name or a parameter holds no blanks: what follows a blank inside it is ignored, so write "
     "Motor_a+Motor_c. Command names and the names below are read without regard to the case of their "
     "letters. A number is decimal, or hexadecimal after $ ($1F is 31). A user string, defined in the "
-    "user-string editor as #define(name,value), stands for its value wherever a number may stand.",
+    "user-string editor as #define(name,value), stands for its value in every slot that takes names.",
     "The statements between BeginOfTask and Endoftask, or BeginOfSub and EndofSub, are compiled and "
     "downloaded to the brick as a task or a sub, which then runs on the brick without the computer. "
     "Every other statement is carried out at once, one after the other, when the program is sent. Each "
@@ -29,7 +30,38 @@ constexpr std::array<std::string_view, 4> Rules = {
 
 std::string Str(std::string_view text) { return std::string(text); }
 
+// The error texts are Windows-1252; the only byte above 127 among them, the acute accent, is the
+// same in Latin-1, which maps straight onto Unicode.
+std::string Utf8(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) out += c;
+    else out += {static_cast<char>(0xC0 | byte >> 6), static_cast<char>(0x80 | (byte & 0x3F))};
+  }
+  return out;
+}
+
+// "Illegal parameter": the cause.
+std::string ErrorLine(const TErrorReference& error) {
+  return "\"" + Utf8(ErrorMessages[error.Code]) + "\": " + Str(error.Cause);
+}
+
+constexpr std::string_view ErrorsIntro =
+    "Each error stops the check with its number and text, and selects the faulty text. The strip under "
+    "the editors then says in plain words what is wrong, until the next edit or action; F1 opens this section "
+    "at the error while it is shown.";
+
+constexpr std::string_view FactsIntro =
+    "What the check lets through is not always what the brick takes. Each case, and what Send then does:";
+
 // ---- Markdown
+
+std::string MarkdownError(const TErrorReference& error) {
+  std::string text = "### Error " + std::to_string(error.Code) + "\n\n" + ErrorLine(error) + "\n\n";
+  if (error.Example.empty()) return text;
+  return text + "Example:\n\n```\n" + Str(error.Example) + "\n```\n\n";
+}
 
 std::string MarkdownCell(const std::string& text) {
   std::string cell;
@@ -64,6 +96,7 @@ std::string MarkdownCategory(const TCategoryReference& category) {
 
 // ---- roff
 
+
 // Backslashes, minus signs and a leading control character are written so that roff prints them.
 std::string Roff(const std::string& text) {
   std::string out;
@@ -97,6 +130,17 @@ std::string RoffCommand(const TCommandEntry& entry) {
   return text + ".PP\nExample:\n.PP\n.RS 4\n.nf\n" + RoffLines(entry.Example) + ".fi\n.RE\n";
 }
 
+std::string RoffError(const TErrorReference& error) {
+  std::string line = ErrorLine(error);
+  std::string text = ".SS \"Error " + std::to_string(error.Code) + "\"\n";
+  std::string roff = Roff(line);
+  for (size_t at = roff.find("\xC2\xB4"); at != std::string::npos; at = roff.find("\xC2\xB4"))
+    roff.replace(at, 2, "\\(aa");
+  text += roff + "\n";
+  if (error.Example.empty()) return text;
+  return text + ".PP\nExample:\n.PP\n.RS 4\n.nf\n" + RoffLines(Str(error.Example)) + ".fi\n.RE\n";
+}
+
 std::string RoffCategory(const TCategoryReference& category) {
   std::string text = ".SS " + Roff(Str(category.Title)) + "\n" + Roff(Str(category.Meaning)) + "\n";
   int value = 0;
@@ -114,18 +158,26 @@ std::string RoffCategory(const TCategoryReference& category) {
 std::string MarkdownReference() {
   std::string text = "# RCX Code reference\n\n";
   for (std::string_view rule : Rules) text += Str(rule) + "\n\n";
-  text += "## Commands\n\n";
+  text += "## What the check lets through\n\n" + Str(FactsIntro) + "\n\n";
+  for (std::string_view fact : CheckFacts) text += "- " + Str(fact) + "\n";
+  text += "\n## Commands\n\n";
   for (const TCommandEntry& entry : CommandEntries()) text += MarkdownCommand(entry);
   text += "## Identifiers\n\nNames that stand for numbers, with the number each stands for.\n\n";
   for (const TCategoryReference& category : CategoryReferences) text += MarkdownCategory(category);
+  text += "## Errors\n\n" + Str(ErrorsIntro) + "\n\n";
+  for (const TErrorReference& error : ErrorReferences) text += MarkdownError(error);
   return text;
 }
 
 std::string RoffReference() {
   std::string text = ".SH \"RCX CODE REFERENCE\"\n";
   for (std::string_view rule : Rules) text += ".PP\n" + Roff(Str(rule)) + "\n";
+  text += ".PP\n" + Roff(Str(FactsIntro)) + "\n";
+  for (std::string_view fact : CheckFacts) text += ".IP \\(bu 2\n" + Roff(Str(fact)) + "\n";
   for (const TCommandEntry& entry : CommandEntries()) text += RoffCommand(entry);
   text += ".SH IDENTIFIERS\nNames that stand for numbers, with the number each stands for.\n";
   for (const TCategoryReference& category : CategoryReferences) text += RoffCategory(category);
+  text += ".SH ERRORS\n" + Roff(Str(ErrorsIntro)) + "\n";
+  for (const TErrorReference& error : ErrorReferences) text += RoffError(error);
   return text;
 }

@@ -73,7 +73,19 @@ void DescribeSourceSlot(const TCommandRow& row, TParamEntry& entry) {
   }
 }
 
+// The number after the source is named for what it is where a command has one meaning for it.
+struct TNumberName {
+  int Command;
+  std::string_view Name;
+};
+
+constexpr TNumberName NumbersAfterSource[] = {
+    {7, "power"}, {21, "count"}, {24, "time"}, {26, "display"}, {27, "message"},
+};
+
 void DescribeNumberAfterSource(const TCommandRow& row, TParamEntry& entry) {
+  for (const TNumberName& named : NumbersAfterSource)
+    if (named.Command == row.Number) entry.Name = Str(named.Name);
   entry.Ranges = SourceRanges(row);
   for (const TParamRange& range : entry.Ranges)
     entry.Values += (entry.Values.empty() ? "" : ", ") + range.Label + " " + RangeText(range.Min, range.Max);
@@ -95,7 +107,7 @@ void DescribeBoundedSlot(const TCommandReference& reference, TParamEntry& entry)
   const TValueBounds bounds = kind.Bounds.Max >= kind.Bounds.Min ? kind.Bounds : reference.Bounds;
   entry.Ranges = {{"", bounds.Min, bounds.Max}};
   entry.Values = RangeText(bounds.Min, bounds.Max);
-  if (entry.Kind == pkOperator) entry.Values = AllNamesOf(icOperators) + " (0..3)";
+  if (entry.Kind == pkOperator) entry.Values = AllNamesOf(icOperators) + " (0..3), or a number up to 3";
   if (entry.Kind == pkSensorType) entry.Values += " or " + NamesOf(icSensorTypes);
   if (entry.Kind == pkSensorMode) entry.Values += " or " + NamesOf(icSensorModes);
   if (entry.Kind == pkTime) entry.Holds = reference.Number == 43 ? "a time in minutes"

@@ -1,10 +1,12 @@
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
 #include "base/on_exit.h"
+#include "checker/error_explanation.h"
 #include "document/cp1252.h"
 #include "window/form_edit_program.h"
 
@@ -48,7 +50,10 @@ void TFormEditProgram::Check1Click() {
   // The hourglass stays on until the outcome is painted, and goes on every way out.
   SetBusyCursor(crHourGlass);
   TOnExit normal([this] { SetBusyCursor(crDefault); });
-  TCheckOutcome outcome = RunCheck(Checker, CheckedLines(Memo1), CheckedLines(Memo2));
+  ClearCheckExplanation();
+  ShownError = {};
+  const TLines memo1 = CheckedLines(Memo1), memo2 = CheckedLines(Memo2);
+  TCheckOutcome outcome = RunCheck(Checker, memo1, memo2);
 
   QPlainTextEdit* focus = outcome.Focus == TCheckEditor::Memo2 ? Memo2 : Memo1;
   if (!focus->hasFocus()) focus->setFocus();
@@ -66,7 +71,35 @@ void TFormEditProgram::Check1Click() {
     ShowCheckError(this, FromWindows1252(QByteArray::fromStdString(outcome.Message)));
     SelectCheckRange(outcome.ErrorEditor == TCheckEditor::Memo2 ? Memo2 : Memo1, outcome.SelStart,
                      outcome.SelLength);
+    const std::string explanation = ExplainError(outcome, memo1, memo2, Checker.UserStrings);
+    ShowCheckExplanation(FromWindows1252(QByteArray::fromStdString(explanation)));
+    if (outcome.ErrorEditor == TCheckEditor::Memo1) {
+      ShownError.Code = outcome.ErrorCode;
+      ShownError.SelectionStart = Memo1->textCursor().selectionStart();
+      ShownError.SelectionEnd = Memo1->textCursor().selectionEnd();
+    }
   } else if (outcome.Checked) {
     CheckBox1->setChecked(true);
   }
+}
+
+void TFormEditProgram::ShowCheckExplanation(const QString& text) {
+  if (text.isEmpty()) return;
+  LabelSendProgress->setText(text);
+  LabelSendProgress->show();
+  ShownError.InStrip = true;
+}
+
+// The strip is cleared; the error stays for F1 while its selection is the selection.
+void TFormEditProgram::ClearCheckExplanation() {
+  if (ShownError.InStrip) LabelSendProgress->hide();
+  ShownError.InStrip = false;
+}
+
+int TFormEditProgram::ShownErrorCode() const {
+  if (ShownError.Code < 0) return -1;
+  const QTextCursor selection = Memo1->textCursor();
+  const bool selected = selection.selectionStart() == ShownError.SelectionStart &&
+                        selection.selectionEnd() == ShownError.SelectionEnd && selection.hasSelection();
+  return ShownError.InStrip || selected ? ShownError.Code : -1;
 }

@@ -239,5 +239,6 @@ void TFormEditProgram::Reference1Click() {
 void TFormEditProgram::ReferenceAtCaret() {
   const QTextCursor caret = Memo1->textCursor();
   if (!ReferenceWindow) ReferenceWindow = new TReferenceWindow(this);
-  ReferenceWindow->OpenAt(CommandAtColumn(caret.block().text(), caret.positionInBlock()));
+  if (const int code = ShownErrorCode(); code >= 0) ReferenceWindow->OpenAt(QStringLiteral("Error %1").arg(code));
+  else ReferenceWindow->OpenAt(CommandAtColumn(caret.block().text(), caret.positionInBlock()));
 }

@@ -299,6 +299,8 @@ void TFormEditProgram::FormCreate() {
 }
 
 void TFormEditProgram::Memo1Change() {
+  ClearCheckExplanation();
+  ShownError = {};
   Document.SetModified(true);
   CheckBox1->setChecked(false);
   CheckBox2->setChecked(false);

@@ -81,6 +81,19 @@ class TFormEditProgram : public QMainWindow {
 
   // ---- checking (checking.cpp) ----
   void Check1Click();
+  // The check's first error in plain words, kept in the strip under the editors after the box
+  // until the next edit or action; F1 meanwhile, and while the error's selection is the
+  // selection until the next edit, opens the reference at that error.
+  void ShowCheckExplanation(const QString& text);
+  void ClearCheckExplanation();
+  // The error F1 opens the reference at: the strip shows it, or its selection is still Memo1's.
+  int ShownErrorCode() const;
+  struct TShownError {
+    int Code = -1;  // -1: none, or an error of the user strings
+    bool InStrip = false;
+    int SelectionStart = 0;  // Memo1's selection the error made
+    int SelectionEnd = 0;
+  } ShownError;
 
   // ---- editing aids (editing_aids.cpp) ----
   void ButtonCommandClick();

@@ -7,8 +7,12 @@
 #include "window/form_edit_program.h"
 
 void TFormEditProgram::BuildMenus() {
+  // Every action but the reference ends the strip's check error.
   auto bind = [this](QAction* item, void (TFormEditProgram::*handler)()) {
-    connect(item, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    connect(item, &QAction::triggered, this, [this, handler] {
+      if (handler != &TFormEditProgram::Reference1Click) ClearCheckExplanation();
+      Guarded([this, handler] { (this->*handler)(); });
+    });
     return item;
   };
   QMenuBar* bar = menuBar();

@@ -4,6 +4,7 @@
 // former variable names after the user strings. The window may convert its copy; the command
 // line leaves its own as it was.
 #include <QCheckBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -34,6 +35,35 @@ TPlace PlaceOf(const QString& location) {
   const QStringList lines = LinesOfFileBytes(file.readAll());
   return {lines.value(parts[1].toInt() - 1), parts[2].toInt()};
 }
+
+// The position of the faulty text's first character in an editor: the selection's first character
+// that is neither a blank nor a line break, else the selection's start.
+int FaultyStart(const QPlainTextEdit* editor) {
+  const QTextCursor selection = editor->textCursor();
+  const QString text = editor->document()->toPlainText();
+  for (int at = selection.selectionStart(); at < selection.selectionEnd(); ++at)
+    if (text[at] != u' ' && text[at] != u'\n') return at;
+  return selection.selectionStart();
+}
+
+// Opens the folder's p.klx in a window as the user does and checks it, pressing OK in the box.
+struct TCheckedInWindow {
+  TWindowUnderTest Window;
+  QStringList Boxes;
+  bool Opened = false;
+  explicit TCheckedInWindow(const QTemporaryDir& folder) {
+    if (!Window.Show()) return;
+    TModalScript open;
+    open.ChooseFile(folder.filePath("p.klx"));
+    Window->Open1->trigger();
+    if (!open.Done()) return;
+    TModalScript check;
+    check.Press(QMessageBox::Ok);
+    Window->Check1->trigger();
+    Boxes = check.Boxes;
+    Opened = true;
+  }
+};
 
 }  // namespace
 
@@ -93,15 +123,64 @@ class TstCheckAsWindow : public QObject {
     QCOMPARE(cli.Exit, 1);
     QCOMPARE(check.Boxes.size(), 1);
     const QString location = cli.Err.section(": ", 0, 0);
-    QCOMPARE(cli.Err, location + ": " + check.Boxes[0] + "\n");
+    // The second line is the strip's explanation, at the same place.
+    QVERIFY(window->LabelSendProgress->isVisible());
+    QCOMPARE(cli.Err, location + ": " + check.Boxes[0] + "\n" + location + ": note: " +
+                          window->LabelSendProgress->text() + "\n");
     // The user strings, the former variable names among them, are the window's second editor.
     const bool inUserStrings = location.section(':', 0, 0).endsWith('N') || location.section(':', 0, 0).endsWith('V');
     QPlainTextEdit* editor = inUserStrings ? window->Memo2 : window->Memo1;
-    const QTextCursor selection = editor->textCursor();
-    const QTextBlock line = editor->document()->findBlock(selection.selectionStart());
+    const int faulty = FaultyStart(editor);
+    const QTextBlock line = editor->document()->findBlock(faulty);
     const TPlace place = PlaceOf(location);
     QCOMPARE(place.Line, line.text());
-    QCOMPARE(place.Column, selection.selectionStart() - line.position() + 1);
+    QCOMPARE(place.Column, faulty - line.position() + 1);
+  }
+
+  // Faulty programs against the explanation line and its column: the window's strip holds the line
+  // after OK, and kelvaro-cli check prints it as a note at the faulty text's first character.
+  void explanationInTheStripAndTheNote_data() {
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<QString>("place");  // LINE:COLUMN
+    QTest::addColumn<QString>("explanation");
+    QTest::newRow("out of range") << QByteArray("SetPower(Motor_a,CON,9)\r\n") << "1:22"
+                                  << "SetPower: the power, with source CON, takes 0 to 7; 9 is outside";
+    QTest::newRow("indented") << QByteArray("BeginOfTask(Main)\r\n  SetPwr(Motor_a,CON,3)\r\nEndoftask()\r\n") << "2:3"
+                              << "SetPwr: no such command; SetPower?";
+    QTest::newRow("a tab before a statement") << QByteArray("On(Motor_a)\r\n\tOff(Motor_a)\r\n") << "2:1"
+        << "a tab is not a blank in RCX Code: <tab>Off is read as the command's name; indent with blanks";
+    QTest::newRow("a blank after the last statement") << QByteArray("On(Motor_a) \r\n") << "1:12"
+        << "a blank after the last statement begins a statement that never ends: remove the blanks after the last )";
+    QTest::newRow("a comment never closed") << QByteArray("On(Motor_a)\r\n{ stop\r\n") << "2:1"
+                                            << "a comment opened with { is never closed: end it with }";
+    QTest::newRow("a name of another list") << QByteArray("Off(timer_1)\r\n") << "1:5"
+        << "Off: the outputs take a name of Motors or Outputs (values 0..14); timer_1 is a name of Timers (0), not one of these";
+    QTest::newRow("a block left open") << QByteArray("BeginOfTask(Main)\r\n   If(VAR,0,GT,CON,1)\r\nEndoftask()\r\n")
+                                       << "2:4" << "If is never closed: add Endif()";
+  }
+  void explanationInTheStripAndTheNote() {
+    QFETCH(QByteArray, program);
+    QFETCH(QString, place);
+    QFETCH(QString, explanation);
+    QTemporaryDir folder;
+    WriteFile(folder, "p.klx", program);
+    const TRun cli = RunCli(folder, {"check", folder.filePath("p.klx")});
+    const QString location = folder.filePath("p.klx") + ":" + place;
+    QCOMPARE(cli.Err.section('\n', 1), location + ": note: " + explanation + "\n");
+    QVERIFY2(cli.Err.startsWith(location + ": Error "), qPrintable(cli.Err));
+
+    TCheckedInWindow checked(folder);
+    QVERIFY(checked.Opened);
+    QCOMPARE(checked.Boxes.size(), 1);
+    QLabel* strip = checked.Window->LabelSendProgress;
+    QVERIFY(strip->isVisible());
+    QCOMPARE(strip->text(), explanation);
+    // The strip keeps it until the next edit.
+    QTest::qWait(0);
+    QVERIFY(strip->isVisible());
+    checked.Window->Memo1->moveCursor(QTextCursor::End);
+    checked.Window->Memo1->insertPlainText(" ");
+    QVERIFY(!strip->isVisible());
   }
 
   // A user-string file that cannot even be looked at (here a link that leads to itself) is there

@@ -47,10 +47,36 @@ class TstCli : public QObject {
                                       << 0 << "{DIR}/p.klx: 1 statement checked\n" << "";
     QTest::newRow("error with its line and column")
         << QByteArray("SetFwd(Motor_a)\r\nOn(Motor_q)\r\n") << QByteArray() << 1 << ""
-        << "{DIR}/p.klx:2:4: Error 22 unknown motor/output identifier\n";
+        << "{DIR}/p.klx:2:4: Error 22 unknown motor/output identifier\n"
+           "{DIR}/p.klx:2:4: note: On: the outputs take a name of Motors or Outputs (values 0..14); Motor_q is no such "
+           "name and no user string; Motor_a?\n";
     QTest::newRow("error in the user strings")
         << QByteArray("On(Motor_a)\r\n") << QByteArray("#define(Fast,1)\r\n#define(Slow x)\r\n") << 1 << ""
-        << "{DIR}/p.klN:2:9: Error in string definition\n";
+        << "{DIR}/p.klN:2:9: Error in string definition\n"
+           "{DIR}/p.klN:2:9: note: a definition holds a name, one , and a value: #define(name,value)\n";
+    QTest::newRow("indented: the column of the name, not of the blank")
+        << QByteArray("BeginOfTask(Main)\r\n    SetPower(Motor_a,CON,9)\r\nEndoftask()\r\n") << QByteArray() << 1 << ""
+        << "{DIR}/p.klx:2:26: Error 10 Illegal parameter\n"
+           "{DIR}/p.klx:2:26: note: SetPower: the power, with source CON, takes 0 to 7; 9 is outside\n";
+    QTest::newRow("a misspelt command")
+        << QByteArray("  SetPwr(Motor_a,CON,3)\r\n") << QByteArray() << 1 << ""
+        << "{DIR}/p.klx:1:3: Error 3 Unknown command\n{DIR}/p.klx:1:3: note: SetPwr: no such command; SetPower?\n";
+    QTest::newRow("a tab before a statement")
+        << QByteArray("On(Motor_a)\r\n\tOff(Motor_a)\r\n") << QByteArray() << 1 << ""
+        << "{DIR}/p.klx:2:1: Error 3 Unknown command\n{DIR}/p.klx:2:1: note: a tab is not a blank in RCX Code: "
+           "<tab>Off is read as the command's name; indent with blanks\n";
+    QTest::newRow("a blank after the last statement")
+        << QByteArray("On(Motor_a)\r\nOff(Motor_a) \r\n") << QByteArray() << 1 << ""
+        << "{DIR}/p.klx:2:13: Error 17 syntaxe error\n{DIR}/p.klx:2:13: note: a blank after the last statement begins "
+           "a statement that never ends: remove the blanks after the last )\n";
+    QTest::newRow("a comment never closed")
+        << QByteArray("On(Motor_a)\r\n{stop here\r\nOff(Motor_a)\r\n") << QByteArray() << 1 << ""
+        << "{DIR}/p.klx:2:1: Error 17 syntaxe error\n"
+           "{DIR}/p.klx:2:1: note: a comment opened with { is never closed: end it with }\n";
+    QTest::newRow("a name of another list")
+        << QByteArray("SetFwd(  sensor_1)\r\n") << QByteArray() << 1 << ""
+        << "{DIR}/p.klx:1:10: Error 22 unknown motor/output identifier\n{DIR}/p.klx:1:10: note: SetFwd: the outputs "
+           "take a name of Motors or Outputs (values 0..14); sensor_1 is a name of Inputs (0), not one of these\n";
   }
   void check() {
     QFETCH(QByteArray, program);
@@ -177,7 +203,7 @@ class TstCli : public QObject {
   void exitCodes_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exit");
-    QTest::addColumn<QString>("err");  // the whole standard error, one line
+    QTest::addColumn<QString>("err");  // the whole standard error, without its last line break
     const QString setvarHelp = " (see kelvaro-cli setvar --help)";
     QTest::newRow("no command") << QStringList{} << 2 << "kelvaro-cli: no command given (see kelvaro-cli --help)";
     QTest::newRow("unknown command") << QStringList{"frob"} << 2 << "kelvaro-cli: unknown command 'frob' (see kelvaro-cli --help)";
@@ -216,10 +242,11 @@ class TstCli : public QObject {
     QTest::newRow("missing firmware image, before the tower")
         << QStringList{"--tower", "{DIR}/none", "firmware", "{DIR}/none.srec"} << 2
         << "kelvaro-cli: Cannot open file {DIR}/none.srec";
+    const QString badNote = "\n{DIR}/bad.klx:1:1: note: Forward: no such command";
     QTest::newRow("check error") << QStringList{"check", "{DIR}/bad.klx"} << 1
-                                 << "{DIR}/bad.klx:1:1: Error 3 Unknown command";
+                                 << "{DIR}/bad.klx:1:1: Error 3 Unknown command" + badNote;
     QTest::newRow("send with a check error") << QStringList{"--tower", "{SIM}", "send", "{DIR}/bad.klx"} << 1
-                                             << "{DIR}/bad.klx:1:1: Error 3 Unknown command";
+                                             << "{DIR}/bad.klx:1:1: Error 3 Unknown command" + badNote;
     for (const char* command : {"alive", "poll 0 3", "setvar 3 1", "battery", "datalog", "watch VAR:3"})
       QTest::newRow(qPrintable(QString("no tower for ") + command))
           << QStringList{"--tower", "{DIR}/none"} + QString(command).split(' ') << 3
@@ -248,6 +275,53 @@ class TstCli : public QObject {
     QTEST(run.Exit, "exit");
     const QString line = Expand(err, folder, sim.Link);
     QCOMPARE(run.Err, line.isEmpty() ? QString() : line + "\n");
+  }
+
+  // What the reference says the check lets through and the brick does not take: the check passes,
+  // and Send does what the reference says it does.
+  void sendOfWhatTheCheckLetsThrough_data() {
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("last");  // the last line on standard error
+    const QString notSent = "kelvaro-cli: the RCX refused the download of task %1 (code -3: %2 was not sent: the RCX cannot hold %3.)";
+    QTest::newRow("a negative variable outside a task") << QByteArray("SetVar(-1,CON,1)\r\nOn(Motor_a)\r\n") << 0
+                                                        << "kelvaro-cli: sent 2 records, 0 blocks downloaded";
+    QTest::newRow("a negative variable in a task")
+        << QByteArray("BeginOfTask(Main)\r\n  SetVar($FFFFFFFF,CON,1)\r\nEndoftask()\r\n") << 4
+        << notSent.arg(0).arg("Task 0", "a variable operation the brick cannot do");
+    QTest::newRow("a negative comparison")
+        << QByteArray("BeginOfTask(Main)\r\n  While(VAR,1,-1,CON,0)\r\n  Endwhile()\r\nEndoftask()\r\n") << 4
+        << notSent.arg(0).arg("Task 0", "an unknown comparison");
+    QTest::newRow("a loop closed in a later task")
+        << QByteArray("BeginOfTask(Main) Loop(CON,2)\r\nEndoftask()\r\nBeginOfTask(Task_1) Endloop() Endoftask()\r\n") << 4
+        << notSent.arg(0).arg("Task 0", "a loop, while or if left open");
+    QTest::newRow("an Else in a loop")
+        << QByteArray("BeginOfTask(Main) Loop(CON,2) Else()\r\nEndloop() Endoftask()\r\n") << 4
+        << notSent.arg(0).arg("Task 0", "Else without its opening");
+    QTest::newRow("five nested loops")
+        << QByteArray("BeginOfTask(Main) Loop(CON,2) Loop(CON,2) Loop(CON,2) Loop(CON,2) Loop(CON,2)\r\n"
+                      "Endloop() Endloop() Endloop() Endloop() Endloop() Endoftask()\r\n") << 4
+        << notSent.arg(0).arg("Task 0", "more than four nested loops");
+    QTest::newRow("a sub that calls a sub") << QByteArray("BeginOfSub(1)\r\n  Gosub(2)\r\nEndofSub()\r\n") << 4
+                                            << notSent.arg(1).arg("Sub 1", "a sub that calls a sub");
+    QTest::newRow("outputs of a user string, outside a task") << QByteArray("On(big)\r\nOff(Motor_a)\r\n") << 0
+                                                              << "kelvaro-cli: sent 2 records, 0 blocks downloaded";
+    QTest::newRow("outputs of a user string, in a task")
+        << QByteArray("BeginOfTask(Main)\r\n  On(big)\r\nEndoftask()\r\n") << 4
+        << notSent.arg(0).arg("Task 0", "a command on no output");
+  }
+  void sendOfWhatTheCheckLetsThrough() {
+    QFETCH(QByteArray, program);
+    QFETCH(QString, last);
+    QTemporaryDir folder;
+    TRcxSimProcess sim(folder);
+    QVERIFY(sim.Ready());
+    const QString path = WriteFile(folder, "p.klx", program);
+    WriteFile(folder, "p.klN", "#define(big,20)\r\n");
+    const TRun send = RunCli(folder, {"--tower", sim.Link, "send", path});
+    QTEST(send.Exit, "exit");
+    QVERIFY2(send.Out.endsWith(" statements checked\n"), qPrintable(send.Out));
+    QCOMPARE(send.Err.trimmed().section('\n', -1), last);
   }
 
   // The brick answers the Alive and its versions and then no more: the send ends with the reason, exit 3.

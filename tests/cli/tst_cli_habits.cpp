@@ -58,7 +58,9 @@ class TstCliHabits : public QObject {
     QTemporaryDir folder;
     const TRun wrong = RunWith(folder, {"check", "-"}, "SetFwd(Motor_a)\r\nOn(Motor_q)\r\n");
     QCOMPARE(wrong.Exit, 1);
-    QCOMPARE(wrong.Err, QString("<stdin>:2:4: Error 22 unknown motor/output identifier\n"));
+    QCOMPARE(wrong.Err, QString("<stdin>:2:4: Error 22 unknown motor/output identifier\n"
+                                "<stdin>:2:4: note: On: the outputs take a name of Motors or Outputs (values 0..14); "
+                                "Motor_q is no such name and no user string; Motor_a?\n"));
     const TRun right = RunWith(folder, {"check", "-"}, "SetFwd(Motor_a)\nOn(Motor_a)\n");
     QCOMPARE(right.Exit, 0);
     QCOMPARE(right.Out, QString("<stdin>: 2 statements checked\n"));

@@ -1,5 +1,6 @@
 // Any bytes, cut at the first NUL into the source and the user-string editor, must end in a
-// documented outcome: a clean pass, or one message whose selection lies inside its editor's text.
+// documented outcome: a clean pass, or one message whose selection lies inside its editor's text,
+// with an explanation and a faulty text's start inside that selection's editor.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "checker/check.h"
+#include "checker/error_explanation.h"
 
 namespace {
 
@@ -28,6 +30,9 @@ void ExpectDocumented(const TCheckOutcome& outcome, const TLines& memo1, const T
   if (outcome.Message.empty() || outcome.ErrorCode < -1 || outcome.ErrorCode > 45) std::abort();
   if (outcome.SelStart < 0 || outcome.SelLength < 0) std::abort();
   if (outcome.SelStart + outcome.SelLength > length) std::abort();
+  const TLines& lines = outcome.ErrorEditor == TCheckEditor::Memo2 ? memo2 : memo1;
+  const int faulty = FaultyTextStart(outcome, lines);
+  if (faulty < 0 || faulty > length) std::abort();
 }
 
 void CheckOnce(TCheckerSession& session, const std::string& memo1Text, const std::string& memo2Text) {
@@ -37,6 +42,8 @@ void CheckOnce(TCheckerSession& session, const std::string& memo1Text, const std
   TCheckOutcome outcome = RunCheck(session, memo1, memo2);
   if (outcome.UserStringsFailed && session.Program.CommandCount != before) std::abort();
   ExpectDocumented(outcome, memo1, memo2, session.Program.CommandCount);
+  const std::string explanation = ExplainError(outcome, memo1, memo2, session.UserStrings);
+  if (explanation.empty() != (outcome.ErrorEditor == TCheckEditor::None)) std::abort();
 }
 
 }  // namespace

@@ -34,8 +34,10 @@ check_tree() {  # ROOT: an installed tree with bin/ and share/
     [ -f "$page" ] || fail "no man page $page"
     [ -z "$(man --warnings -l "$page" 2>&1 >/dev/null)" ] || fail "man warns about $page"
   done
-  zcat "$root/share/man/man1/kelvaro-cli.1.gz" | grep -q '^\.SS \\&SetPower(outputs, source, number)$' ||
+  zcat "$root/share/man/man1/kelvaro-cli.1.gz" | grep -q '^\.SS \\&SetPower(outputs, source, power)$' ||
     fail "the man page of kelvaro-cli holds no RCX Code reference"
+  zcat "$root/share/man/man1/kelvaro-cli.1.gz" | grep -q '^\.SS "Error 45"$' ||
+    fail "the man page of kelvaro-cli holds no section of the check's errors"
   [ -f "$root/share/doc/kelvaro/copyright" ] || fail "no copyright file"
   zcat "$root/share/doc/kelvaro/changelog.gz" | head -n 1 | grep -q '^kelvaro (' || fail "no changelog"
   for p in "${programs[@]}"; do

@@ -141,10 +141,10 @@ TEST(CommandReference, EveryExampleIsTwoLinesThatPassTheCheck) {
 
 TEST(CommandReference, TooltipShowsTheSignatureAndEachParametersValues) {
   EXPECT_EQ(CommandTooltip(FindCommand("SetPower")),
-            "SetPower(outputs, source, number)\n"
+            "SetPower(outputs, source, power)\n"
             "outputs: a name of Motors or Outputs (values 0..14)\n"
             "source: VAR, CON, RAN\n"
-            "number: VAR 0..31, CON 0..7, RAN 0..7\n"
+            "power: VAR 0..31, CON 0..7, RAN 0..7\n"
             "Where: anywhere: carried out at once outside a task or sub, downloaded inside one");
   EXPECT_EQ(CommandTooltip(FindCommand("Endloop")), "Endloop()\nWhere: only inside a task or sub");
   EXPECT_EQ(CommandTooltip(FindCommand("ClearPBMessage")), "");

@@ -2,6 +2,7 @@
 // in Memo1 opens it at that statement's command, its search finds a command, and the command pick
 // list's rows carry the command's parameters as their tooltip.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 
+#include "tests/window/file_test_support.h"
 #include "tests/window/window_test_support.h"
 #include "window/reference_window.h"
 
@@ -72,6 +74,51 @@ class TestReferenceWindow : public QObject {
     QVERIFY(W->Memo1->toPlainText().startsWith("BeginOfTask(Main)\n"));  // F1 changes nothing
   }
 
+  // While the strip shows the check's error, or its selection is still the selection, F1 opens
+  // the reference at that error; after both are gone, at the statement's command again.
+  void f1OnAShownErrorOpensTheReferenceAtThatError() {
+    W->Memo1->setPlainText("BeginOfTask(Main)\n  SetPower(Motor_a,CON,9)\nEndoftask()");
+    TModalScript check;
+    check.Press(QMessageBox::Ok);
+    W->Check1->trigger();
+    QCOMPARE(check.Boxes, QStringList{"Error 10 Illegal parameter"});
+    const auto f1 = [this] {
+      W->activateWindow();  // the closed box, or the reference, held the keyboard
+      if (!QTest::qWaitForWindowActive(W)) return QString("not active");
+      W->Memo1->setFocus();
+      QTest::keyClick(W->Memo1, Qt::Key_F1);
+      return W->ReferenceWindow ? W->ReferenceWindow->HeadingAtCursor() : QString();
+    };
+    QCOMPARE(f1(), QString("Error 10"));
+    QVERIFY(HeadingAtTop(W->ReferenceWindow));
+    PutCaret(W->Memo1, 1, 4);  // the selection is gone, the strip still shows the error
+    QCOMPARE(f1(), QString("Error 10"));
+
+    QVERIFY(W->Memo1->find("9"));
+    W->Check1->trigger();
+    W->Copy1->trigger();  // an action ends the strip's error; its selection stays
+    QVERIFY(!W->LabelSendProgress->isVisible());
+    QCOMPARE(f1(), QString("Error 10"));
+    PutCaret(W->Memo1, 1, 4);
+    QCOMPARE(f1(), QString("SetPower"));
+
+    W->Check1->trigger();
+    QVERIFY(W->LabelSendProgress->isVisible());
+    W->Memo1->moveCursor(QTextCursor::End);
+    W->Memo1->insertPlainText("\n");  // an edit ends it too
+    QVERIFY(!W->LabelSendProgress->isVisible());
+    PutCaret(W->Memo1, 1, 4);
+    QCOMPARE(f1(), QString("SetPower"));
+  }
+
+  void everyErrorHasItsSection() {
+    W->Reference1->trigger();
+    for (int code = 0; code < 46; ++code) {
+      W->ReferenceWindow->OpenAt(QStringLiteral("Error %1").arg(code));
+      QCOMPARE(W->ReferenceWindow->HeadingAtCursor(), QStringLiteral("Error %1").arg(code));
+    }
+  }
+
   void searchFindsACommandThenItsNextMentions() {
     W->Reference1->trigger();
     TReferenceWindow* reference = W->ReferenceWindow;
@@ -97,10 +144,10 @@ class TestReferenceWindow : public QObject {
   void commandRowsShowTheirParametersAsTooltips() {
     QComboBox* list = W->ComboBoxCommands;
     const auto tip = [list](const QString& row) { return list->itemData(list->findText(row), Qt::ToolTipRole).toString(); };
-    QCOMPARE(tip("SetPower"), QString("SetPower(outputs, source, number)\n"
+    QCOMPARE(tip("SetPower"), QString("SetPower(outputs, source, power)\n"
                                       "outputs: a name of Motors or Outputs (values 0..14)\n"
                                       "source: VAR, CON, RAN\n"
-                                      "number: VAR 0..31, CON 0..7, RAN 0..7\n"
+                                      "power: VAR 0..31, CON 0..7, RAN 0..7\n"
                                       "Where: anywhere: carried out at once outside a task or sub, downloaded inside one"));
     QVERIFY(tip("GoSub").startsWith("Gosub(number)\nnumber: 0..7\n"));
     QCOMPARE(tip("ClearPBMessage"), QString("ClearPBMessage is no command of RCX Code: a check stops at it."));
