@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   QSocketNotifier stopped(stops, QSocketNotifier::Read);
   QObject::connect(&stopped, &QSocketNotifier::activated, &application, &QApplication::quit);
   TBrickWindow window(server.Served(), QString::fromStdString(server.Device()));
+  window.StopText = [&server] { return server.Debugging().StopText(); };
   window.show();
   const int result = application.exec();
   server.Stop();

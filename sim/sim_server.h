@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "sim/debug_channel.h"
 #include "sim/pty_brick.h"
 #include "sim/usb_brick.h"
 
@@ -19,6 +20,7 @@ struct TSimOptions {
   bool Help = false;        // --help: the usage, and nothing served
   bool Version = false;     // --version
   double Speed = 1.0;       // --speed N: the brick's time N times as fast as the wall clock
+  std::string DebugSocket;  // --debug-socket PATH; by default the link's path with ".debug"
 };
 
 // The options of both programs; false, with the offending argument in `bad`, for one not known.
@@ -44,10 +46,12 @@ class TSimServer {
   // The device a host opens (through the link when there is one).
   const std::string& Device() const { return DevicePath; }
   TBrickThread& Served() { return Usb ? static_cast<TBrickThread&>(UsbBrick) : PtyBrick; }
+  TDebugChannel& Debugging() { return Debug; }
 
  private:
   bool StartUsb(bool pacing);
   bool Complain(const std::string& what);
+  bool StartDebugging(const std::string& path);
 
   std::string Program;
   bool Usb = false;
@@ -56,4 +60,6 @@ class TSimServer {
   std::string DevicePath;
   std::string Folder;   // the USB socket's private folder
   std::string Link;
+  TDebugChannel Debug;
+  std::string DebugFolder;  // the socket's private folder when no path was given
 };

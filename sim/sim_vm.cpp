@@ -3,6 +3,8 @@
 
 #include "sim/sim_rcx.h"
 
+#include <utility>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -60,18 +62,24 @@ void TSimRcx::StopAllTasks() {
 void TSimRcx::Advance(TSimTime delta) {
   const TSimTime target = Clock + delta;
   if (NextTick < Clock) NextTick = Clock;
-  while (NextTick <= target && AnyTaskRunning()) {
+  while (NextTick <= target && AnyTaskRunning() && !IsHalted) {
     Clock = NextTick;
     Tick();
-    NextTick += kInstructionTime;
+    if (!IsHalted) NextTick += kInstructionTime;
   }
   Clock = target;
 }
 
 void TSimRcx::Tick() {
-  for (int task = 0; task < kTasks; ++task) {
+  for (int task = std::exchange(TickFrom, 0); task < kTasks; ++task) {
     TRun& run = Runs[task];
-    if (run.Running && run.WaitUntil <= Clock) Step(task, run);
+    if (!run.Running || run.WaitUntil > MachineTime()) continue;
+    if (StopBefore && StopBefore(task)) {  // the debugger halts the machine before this instruction
+      TickFrom = task;
+      Halt();
+      return;
+    }
+    Step(task, run);
   }
 }
 
@@ -157,7 +165,7 @@ bool TSimRcx::Control(TRun& run, const TBytes& code, size_t at) {
       return true;
     case kWait: {
       const int tens = Value(code[at + 1], I16At(code, at + 2));
-      run.WaitUntil = Clock + std::chrono::milliseconds(10) * (tens > 0 ? tens : 0);
+      run.WaitUntil = MachineTime() + std::chrono::milliseconds(10) * (tens > 0 ? tens : 0);
       run.Pc = at + 4;
       return true;
     }

@@ -1,0 +1,138 @@
+// The debugging socket itself, served beside a brick on a pseudo-terminal: private to the user,
+// one debugger at a time, lines checked, and a debugger that dies leaves the brick running.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+#include "sim/debug_channel.h"
+#include "sim/pty_brick.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class TDebugger {
+ public:
+  explicit TDebugger(const std::string& path) {
+    Fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    Connected = ::connect(Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~TDebugger() { Close(); }
+  void Close() {
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+  }
+  void Say(const std::string& text) { ASSERT_EQ(::send(Fd, text.data(), text.size(), MSG_NOSIGNAL), ssize_t(text.size())); }
+  // The next line that starts with `prefix`, waiting up to five seconds; "" if none came.
+  std::string Await(const std::string& prefix) {
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    for (;;) {
+      for (size_t nl; (nl = Buffer.find('\n')) != std::string::npos;) {
+        const std::string line = Buffer.substr(0, nl);
+        Buffer.erase(0, nl + 1);
+        if (line.rfind(prefix, 0) == 0) return line;
+      }
+      pollfd fd{Fd, POLLIN, 0};
+      if (std::chrono::steady_clock::now() > end || ::poll(&fd, 1, 100) < 0) return {};
+      char chunk[4096];
+      const ssize_t got = fd.revents ? ::read(Fd, chunk, sizeof chunk) : 0;
+      if (fd.revents && got <= 0) return {};
+      if (got > 0) Buffer.append(chunk, static_cast<size_t>(got));
+    }
+  }
+  bool Connected = false;
+  int Fd = -1;
+  std::string Buffer;
+};
+
+class DebugChannel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/kelvaro-channel-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    Folder = folder;
+    Path = Folder + "/brick.debug";
+    ASSERT_TRUE(Brick.Start()) << Brick.ErrorText();
+    ASSERT_TRUE(Channel.Start(Brick, Path)) << Channel.ErrorText();
+  }
+  void TearDown() override {
+    Channel.Stop();
+    Brick.Stop();
+    ::rmdir(Folder.c_str());
+  }
+  // Task 0 adds 1 to variable 0 every 10 ms, for ever.
+  void RunCounter() {
+    Brick.WithBrick([](TSimBrick& b) {
+      const TBytes code = {0x24, 0, 2, 1, 0, 0x43, 2, 1, 0, 0x27, 0x8A};
+      b.Rcx.Execute({0x25, 0, 0, 0, uint8_t(code.size()), 0});
+      TBytes transfer(5 + code.size() + 1, 0);
+      transfer[0] = 0x45;
+      transfer[3] = uint8_t(code.size());
+      std::copy(code.begin(), code.end(), transfer.begin() + 5);
+      transfer.back() = RcxFrame::Checksum(code);
+      b.Rcx.Execute(transfer);
+      b.Rcx.StartTask(0);
+    });
+  }
+  int16_t Counter() { return Brick.WithBrickNow([](TSimBrick& b) { return b.Rcx.Variables[0]; }); }
+
+  std::string Folder, Path;
+  TPtyBrick Brick;
+  TDebugChannel Channel;
+};
+
+TEST_F(DebugChannel, IsPrivateAndGreetsWithItsVersion) {
+  struct stat info {};
+  ASSERT_EQ(::lstat(Path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  TDebugger debugger(Path);
+  ASSERT_TRUE(debugger.Connected);
+  EXPECT_EQ(debugger.Await("kelvaro-debug"), "kelvaro-debug 1");
+}
+
+TEST_F(DebugChannel, ASecondDebuggerIsRefusedPolitely) {
+  TDebugger first(Path);
+  ASSERT_EQ(first.Await("kelvaro-debug"), "kelvaro-debug 1");
+  TDebugger second(Path);
+  EXPECT_EQ(second.Await("error"), "error busy: another debugger is connected to this brick");
+  first.Say("state\n");
+  EXPECT_EQ(first.Await("ok"), "ok state");
+}
+
+TEST_F(DebugChannel, BadLinesGetAnErrorAndTheLineAfterStillWorks) {
+  TDebugger debugger(Path);
+  debugger.Say(std::string(5000, 'x') + "\n");
+  EXPECT_EQ(debugger.Await("error"), "error line too long");
+  debugger.Say("fly\n");
+  EXPECT_EQ(debugger.Await("error"), "error unknown command fly");
+  debugger.Say("pause\n");
+  EXPECT_EQ(debugger.Await("ok"), "ok pause");
+}
+
+TEST_F(DebugChannel, ADebuggerThatDiesLeavesTheBrickRunning) {
+  RunCounter();
+  {
+    TDebugger debugger(Path);
+    debugger.Say("pause\n");
+    ASSERT_NE(debugger.Await("stopped"), "");
+  }
+  const int16_t before = Counter();
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  while (Counter() < before + 5 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+  EXPECT_GE(Counter(), before + 5);
+  TDebugger next(Path);  // the brick takes the next debugger
+  EXPECT_EQ(next.Await("kelvaro-debug"), "kelvaro-debug 1");
+}
+
+}  // namespace
