@@ -9,6 +9,7 @@
 #include "cli/brick_connection.h"
 #include "cli/cli_help.h"
 #include "cli/cli_messages.h"
+#include "cli/cli_trace.h"
 #include "cli/program_check.h"
 #include "cli/value_names.h"
 #include "document/document_files.h"
@@ -288,7 +289,8 @@ bool Parse(const QStringList& arguments, TInvocation& run) {
       run.Version = true;
     } else if (run.Command.isEmpty() && !word.startsWith(QLatin1String("--"))) {
       run.Command = word;
-    } else if (word.startsWith(QLatin1String("--")) && run.Command != QLatin1String("watch")) {
+    } else if (word.startsWith(QLatin1String("--")) && run.Command != QLatin1String("watch") &&
+               run.Command != QLatin1String("trace")) {
       run.Options << word;
     } else {
       run.Arguments << word;  // the watch reads its own options, with their values
@@ -322,6 +324,7 @@ const std::vector<TCommand>& Commands() {
       {"datalog", 0, {"--csv"}, [](const TInvocation& r) { return r.Options.isEmpty() ? Datalog(r.Tower) : DatalogCsv(r.Tower); }},
       {"watch", -1, {}, [](const TInvocation& r) { return Watch(r.Arguments, r.Tower); }},
       {"ports", 0, {}, [](const TInvocation& r) { return Ports(r.Tower.Device); }},
+      {"trace", -1, {}, [](const TInvocation& r) { return Trace(r.Arguments, r.Tower); }},
       {"firmware", 1, {"--replace"}, [](const TInvocation& r) { return Firmware(r.Arguments[0], r.Tower, r.Options.contains("--replace")); }},
   };
   return commands;
@@ -349,6 +352,8 @@ int Run(const TCommand& command, const TInvocation& run) {
 }
 
 }  // namespace
+
+int SendProgramQuietly(const QString& path, const TTowerRequest& tower) { return Send(path, tower, TTelling::Quiet); }
 
 int RunCommandLine(const QStringList& arguments) {
   TInvocation run;

@@ -63,6 +63,7 @@ bool TDebugChannel::Listen(const std::string& path) {
   ::unlink(address.sun_path);
   ::rmdir(folder.c_str());
   errno = saved;
+  if (ok && ::lstat(path.c_str(), &info) == 0) SocketInode = info.st_ino;
   return ok || Fail("cannot serve the debugging socket " + path);
 }
 
@@ -85,7 +86,9 @@ void TDebugChannel::Stop() {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }
-  if (!SocketPath.empty()) ::unlink(SocketPath.c_str());
+  struct stat info {};
+  if (!SocketPath.empty() && ::lstat(SocketPath.c_str(), &info) == 0 && info.st_ino == SocketInode)
+    ::unlink(SocketPath.c_str());
   SocketPath.clear();
 }
 

@@ -46,6 +46,7 @@ class TDebugChannel {
   int Client = -1;
   int StopPipe[2] = {-1, -1};
   std::string SocketPath;
+  unsigned long SocketInode = 0;         // ours: removed on the way out only while it is still there
   std::string Error;
   std::string In;                        // the client's unfinished line
   bool Skipping = false;                 // the rest of an overlong line is thrown away

@@ -164,7 +164,7 @@ void TDebugSession::Report(TSimRcx& rcx, std::string& out) {
     rcx.Halt();
     Stopped(rcx, "end", Stepping->Task);
   }
-  const bool all = std::exchange(Fresh, false) || !StopLine.empty();
+  const bool all = std::exchange(Fresh, false) || StopLine.rfind("stopped", 0) == 0;
   out += std::exchange(Trace, std::string());
   if (TraceLost) out += "lost " + std::to_string(std::exchange(TraceLost, 0)) + "\n";
   ReportPlaces(rcx, out, all);
