@@ -98,7 +98,8 @@ void TDebugSession::Go(TSimRcx& rcx) {
     Leaving[task] = p.Running && !p.Waiting ? std::optional<TPlace>(PlaceOf(p)) : std::nullopt;
   }
   Stop.clear();
-  StopLine = "running\n";
+  StopLine.clear();
+  GoLine = "running\n";
   rcx.Resume();
 }
 
@@ -155,7 +156,7 @@ bool TDebugSession::StartStep(TSimRcx& rcx, const TCommand& c, std::string& erro
   Stepping = TStep{c.Task, p.InSub, p.Block, c.From, c.To};
   if (!rcx.Halted()) rcx.Halt();
   Go(rcx);
-  StopLine = "stepping " + std::to_string(c.Task) + "\n";
+  GoLine = "stepping " + std::to_string(c.Task) + "\n";
   return true;
 }
 
@@ -164,7 +165,8 @@ void TDebugSession::Report(TSimRcx& rcx, std::string& out) {
     rcx.Halt();
     Stopped(rcx, "end", Stepping->Task);
   }
-  const bool all = std::exchange(Fresh, false) || StopLine.rfind("stopped", 0) == 0;
+  const bool all = std::exchange(Fresh, false) || !StopLine.empty();
+  out += std::exchange(GoLine, std::string());  // before what changed since, the stop after it
   out += std::exchange(Trace, std::string());
   if (TraceLost) out += "lost " + std::to_string(std::exchange(TraceLost, 0)) + "\n";
   ReportPlaces(rcx, out, all);

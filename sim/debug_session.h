@@ -55,7 +55,8 @@ class TDebugSession {
   bool Tracing = false;
   std::string Trace;                     // the trace's lines since the last report
   size_t TraceLost = 0;                  // lines left out while the debugger lagged
-  std::string StopLine;                  // a stop to report
+  std::string GoLine;                    // the brick went on: reported first
+  std::string StopLine;                  // a stop to report, after the places and values
   std::string Stop;                      // StopText
   bool Fresh = true;                     // the next report tells everything
   std::array<TSimRcx::TTaskPlace, TSimRcx::kTasks> Places{};
