@@ -31,6 +31,7 @@ void TDebugFollower::End(const QString& why) {
   IsStopped = false;
   StopTask = -1;
   Why = why;
+  Refused.clear();
   emit Changed();
 }
 
@@ -122,7 +123,11 @@ std::string TDebugFollower::PlaceOf(const TMappedStatement& s) const {
 QString TDebugFollower::ToggleBreakpoint(int32_t position) {
   if (!Following()) return Why;
   const TMappedStatement* s = Map.Containing(position);
-  if (!s) return QStringLiteral("No breakpoint here: only a statement inside a task or sub that makes code on the brick can hold one.");
+  Refused = s ? QString() : QStringLiteral("No breakpoint here: only a statement inside a task or sub that makes code on the brick can hold one.");
+  if (!s) {
+    emit Changed();
+    return Refused;
+  }
   const bool set = !Breaks.contains(s->Record);
   Send((set ? "break set " : "break clear ") + PlaceOf(*s));
   if (set) Breaks.insert(s->Record);

@@ -40,6 +40,8 @@ class TDebugFollower : public QObject {
   void End(const QString& why);
   bool Following() const { return Client.Connected(); }
   const QString& Reason() const { return Why; }
+  // Why the last click in the margin set no breakpoint; "" after one that did.
+  const QString& Refusal() const { return Refused; }
 
   void Pause();
   void Continue();
@@ -72,6 +74,7 @@ class TDebugFollower : public QObject {
   TStatementMap Map;
   QStringList Lines;
   QString Why;
+  QString Refused;
   std::array<std::optional<TDebugEvent>, kTasks> Places;
   std::array<int, kVariables> Values{};
   std::array<int, kVariables> AtGo{};  // the variables when the brick last went on

@@ -92,6 +92,7 @@ void TFormEditProgram::ShowDebugging() {
   if (on) {
     const QString state = Debugger->Stopped() ? QStringLiteral("<b>Stopped</b>") : QStringLiteral("Running");
     text = state + QStringLiteral(" (F6 pause, F10 step, F5 continue) &nbsp; v0-31: ") + VariablesText(*Debugger);
+    if (!Debugger->Refusal().isEmpty()) text = Debugger->Refusal().toHtmlEscaped();
   }
   DebugStrip->setText(text);
   DebugStrip->setToolTip(on ? VariablesTip(*Debugger) : QString());
@@ -104,8 +105,7 @@ void TFormEditProgram::ToggleBreakpointAt(int line) {
   if (line < 0 || line >= lines.size()) return;
   int column = 0;
   while (column < lines[line].size() && lines[line][column].isSpace()) ++column;
-  const QString refusal = Debugger->ToggleBreakpoint(CheckerPosition(lines, line, column));
-  if (!refusal.isEmpty()) DebugStrip->setText(refusal.toHtmlEscaped());
+  Debugger->ToggleBreakpoint(CheckerPosition(lines, line, column));
 }
 
 void TFormEditProgram::Pause1Click() { Debugger->Pause(); }

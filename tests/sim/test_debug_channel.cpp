@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #include "sim/debug_channel.h"
@@ -118,6 +119,29 @@ TEST_F(DebugChannel, BadLinesGetAnErrorAndTheLineAfterStillWorks) {
   EXPECT_EQ(debugger.Await("error"), "error unknown command fly");
   debugger.Say("pause\n");
   EXPECT_EQ(debugger.Await("ok"), "ok pause");
+}
+
+// Paused, the brick's clock runs on for the tower while its tasks, timers and waits stand.
+TEST_F(DebugChannel, WhilePausedTheTimersStandStill) {
+  RunCounter();
+  Brick.WithBrick([](TSimBrick& b) { b.Rcx.Execute({0xA1, 0}); });
+  TDebugger debugger(Path);
+  debugger.Say("pause\n");
+  ASSERT_NE(debugger.Await("stopped"), "");
+  const auto look = [this] {
+    return Brick.WithBrickNow([](TSimBrick& b) { return std::make_tuple(b.Now(), b.Rcx.Value(1, 0), b.Rcx.Variables[0]); });
+  };
+  const auto [then, timer, counter] = look();
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (std::get<0>(look()) < then + 500ms && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+  const auto [now, timerNow, counterNow] = look();
+  ASSERT_GE(now - then, 500ms);
+  EXPECT_EQ(timerNow, timer);
+  EXPECT_EQ(counterNow, counter);
+  debugger.Say("continue\n");
+  ASSERT_NE(debugger.Await("running"), "");
+  while (std::get<2>(look()) == counter && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+  EXPECT_GT(std::get<2>(look()), counter);
 }
 
 TEST_F(DebugChannel, ADebuggerThatDiesLeavesTheBrickRunning) {

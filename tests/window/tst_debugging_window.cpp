@@ -75,6 +75,9 @@ class TstDebuggingWindow : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !HighlightedLines(memo).isEmpty(); }, 10000));
     QVERIFY(QList<int>({3, 4, 5}).contains(HighlightedLines(memo).first()));
 
+    ClickLine(*window->DebugMargin, memo, 7);  // StartTask: carried out at once, nothing to stop at
+    QVERIFY(window->DebugStrip->text().startsWith("No breakpoint here"));
+    QVERIFY(window->Debugger->BreakpointLines().isEmpty());
     ClickLine(*window->DebugMargin, memo, 3);  // a breakpoint on SumVar
     int turn = -1;
     for (int i = 0; i < 3; ++i) {
