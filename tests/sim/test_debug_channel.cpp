@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -14,6 +15,7 @@
 
 #include "sim/debug_channel.h"
 #include "sim/pty_brick.h"
+#include "sim/sim_server.h"
 
 using namespace std::chrono_literals;
 
@@ -157,6 +159,50 @@ TEST_F(DebugChannel, ADebuggerThatDiesLeavesTheBrickRunning) {
   EXPECT_GE(Counter(), before + 5);
   TDebugger next(Path);  // the brick takes the next debugger
   EXPECT_EQ(next.Await("kelvaro-debug"), "kelvaro-debug 1");
+}
+
+// What is already at the path: a socket an earlier run left is replaced, anything else is kept.
+TEST(DebugChannelPath, ReplacesOnlyASocketLeftBehind) {
+  char folder[] = "/tmp/kelvaro-channel-XXXXXX";
+  ASSERT_TRUE(::mkdtemp(folder));
+  const std::string file = std::string(folder) + "/file.debug", left = std::string(folder) + "/left.debug";
+  ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));
+  TPtyBrick brick;
+  ASSERT_TRUE(brick.Start());
+  TDebugChannel kept;
+  EXPECT_FALSE(kept.Start(brick, file));
+  EXPECT_NE(kept.ErrorText().find("exists and is not a socket"), std::string::npos) << kept.ErrorText();
+  {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    left.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);  // gone without removing it
+  }
+  TDebugChannel replacing;
+  EXPECT_TRUE(replacing.Start(brick, left)) << replacing.ErrorText();
+  TDebugger debugger(left);
+  EXPECT_EQ(debugger.Await("kelvaro-debug"), "kelvaro-debug 1");
+  replacing.Stop();
+  brick.Stop();
+  ::unlink(file.c_str());
+  ::rmdir(folder);
+}
+
+// A USB tower's socket gets its debugging socket beside it, private as the other.
+TEST(DebugChannelPath, BesideTheUsbTowersSocket) {
+  TSimServer server("kelvaro-rcxsim");
+  TSimOptions options;
+  options.Usb = true;
+  ASSERT_TRUE(server.Start(options));
+  const std::string path = server.Device() + ".debug";
+  struct stat info {};
+  ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  server.Stop();
+  EXPECT_NE(::lstat(path.c_str(), &info), 0);
 }
 
 }  // namespace
