@@ -93,6 +93,33 @@ TEditorText EditorText(const QString& path) {
 
 QDateTime Stamp(const QString& path) { return QFileInfo(path).lastModified(); }
 
+// Reads the brick's lines for the seconds given, the trace's from its "ok trace" on; ExitUsage
+// when `unchanged` says the file changed, ExitNoBrick when the brick went.
+template <class TUnchanged>
+int FollowFor(TDebugClient& client, TFollower& follower, double seconds, TUnchanged unchanged) {
+  bool tracing = false;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < qint64(seconds * 1000)) {
+    std::vector<std::string> lines;
+    if (!client.Read(kReadMs, lines)) {
+      Say("the simulated brick closed its debugging socket");
+      return ExitNoBrick;
+    }
+    for (const std::string& line : lines) {
+      const TDebugEvent e = ParseDebugEvent(line);
+      if (e.Kind == TDebugEvent::TKind::Ok && e.Text == "trace") tracing = true;
+      if (!tracing) continue;
+      if (e.Kind == TDebugEvent::TKind::At) follower.Arrive(e);
+      if (e.Kind == TDebugEvent::TKind::End) follower.Ended(e.Task);
+      if (e.Kind == TDebugEvent::TKind::Lost) Say(QStringLiteral("%1 trace lines were lost").arg(e.Value));
+    }
+    if (!unchanged()) return ExitUsage;
+  }
+  client.Send("trace off");
+  return ExitSuccess;
+}
+
 }  // namespace
 
 // The brick is held while the program goes out, so that the trace misses none of its first
@@ -125,28 +152,10 @@ int Trace(const QStringList& arguments, const TTowerRequest& tower) {
   client.Send("trace on");
   client.Send("continue");
   TFollower follower{map, text};
-  bool tracing = false;
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < qint64(seconds * 1000)) {
-    std::vector<std::string> lines;
-    if (!client.Read(kReadMs, lines)) {
-      Say("the simulated brick closed its debugging socket");
-      return ExitNoBrick;
-    }
-    for (const std::string& line : lines) {
-      const TDebugEvent e = ParseDebugEvent(line);
-      if (e.Kind == TDebugEvent::TKind::Ok && e.Text == "trace") tracing = true;
-      if (!tracing) continue;
-      if (e.Kind == TDebugEvent::TKind::At) follower.Arrive(e);
-      if (e.Kind == TDebugEvent::TKind::End) follower.Ended(e.Task);
-      if (e.Kind == TDebugEvent::TKind::Lost) Say(QStringLiteral("%1 trace lines were lost").arg(e.Value));
-    }
-    if (Stamp(path) != sent) {
-      Say(path + " changed since it was sent; the trace ends");
-      return ExitSuccess;
-    }
+  const int code = FollowFor(client, follower, seconds, [&path, sent] { return Stamp(path) == sent; });
+  if (code == ExitUsage) {
+    Say(path + " changed since it was sent; the trace ends");
+    return ExitSuccess;
   }
-  client.Send("trace off");
-  return ExitSuccess;
+  return code;
 }
