@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   QSocketNotifier stopped(stops, QSocketNotifier::Read);
   QObject::connect(&stopped, &QSocketNotifier::activated, &application, &QApplication::quit);
   TBrickWindow window(server.Served(), QString::fromStdString(server.Name()));
+  window.StopText = [&server] { return server.Debugging().StopText(); };
   window.show();
   TInputLines lines(server.Served());
   const int result = application.exec();

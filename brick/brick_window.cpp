@@ -171,7 +171,10 @@ void TBrickWindow::Refresh() {
 }
 
 void TBrickWindow::ShowLists(const TBrickFace& face) {
-  if (!LookedOnce || face.Tasks != Last.Tasks) TasksLabel->setText(TasksText(face.Tasks));
+  const std::string stop = StopText ? StopText() : std::string();
+  if (!LookedOnce || face.Tasks != Last.Tasks || stop != LastStop)
+    TasksLabel->setText(TasksText(face.Tasks) + (stop.empty() ? QString() : " - " + QString::fromStdString(stop)));
+  LastStop = stop;
   ShowVariables(face);
   if (face.Datalog.size() < static_cast<size_t>(DatalogList->count())) DatalogList->clear();
   for (size_t i = static_cast<size_t>(DatalogList->count()); i < face.Datalog.size(); ++i)

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
+#include <string>
 #include <chrono>
 
 #include "brick/brick_face.h"
@@ -53,6 +55,8 @@ class TBrickWindow : public QMainWindow {
   QPushButton* SendMessageButton = nullptr;
   QLabel* SoundLabel = nullptr;
   QTimer FrameTimer;
+  // Where a debugger holds the brick ("" while it runs), shown beside the running tasks.
+  std::function<std::string()> StopText;
 
  signals:
   // A sound began, in the order the brick plays them: its line ("Sound: beep").
@@ -72,5 +76,6 @@ class TBrickWindow : public QMainWindow {
   size_t SoundsSeen = 0;
   TBrickFace Last;               // the last look, to paint only what changed
   bool LookedOnce = false;
+  std::string LastStop;          // the debugger's stop last shown
   QElapsedTimer SinceFrame;      // wall time between two looks, for the turning wheels
 };

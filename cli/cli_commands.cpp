@@ -13,6 +13,7 @@
 #include "cli/cli_help.h"
 #include "cli/cli_messages.h"
 #include "cli/cli_remote.h"
+#include "cli/cli_trace.h"
 #include "cli/program_check.h"
 #include "cli/value_names.h"
 #include "document/document_files.h"
@@ -299,7 +300,8 @@ bool Parse(const QStringList& arguments, TInvocation& run) {
       run.Version = true;
     } else if (run.Command.isEmpty() && !word.startsWith(QLatin1String("--"))) {
       run.Command = word;
-    } else if (word.startsWith(QLatin1String("--")) && run.Command != QLatin1String("watch")) {
+    } else if (word.startsWith(QLatin1String("--")) && run.Command != QLatin1String("watch") &&
+               run.Command != QLatin1String("trace")) {
       run.Options << word;
     } else {
       run.Arguments << word;  // the watch reads its own options, with their values
@@ -336,6 +338,7 @@ const std::vector<TCommand>& Commands() {
       {"do", -1, {}, [](const TInvocation& r) { return DoStatements(r.Arguments, r.Tower); }},
       {"memory", 0, {}, [](const TInvocation& r) { return PrintMemory(r.Tower); }},
       {"message", 1, {}, [](const TInvocation& r) { return SendMessage(r.Arguments[0], r.Tower); }},
+      {"trace", -1, {}, [](const TInvocation& r) { return Trace(r.Arguments, r.Tower); }},
       {"firmware", 1, {"--replace"}, [](const TInvocation& r) { return Firmware(r.Arguments[0], r.Tower, r.Options.contains("--replace")); }},
   };
   return commands;
@@ -363,6 +366,8 @@ int Run(const TCommand& command, const TInvocation& run) {
 }
 
 }  // namespace
+
+int SendProgramQuietly(const QString& path, const TTowerRequest& tower) { return Send(path, tower, TTelling::Quiet); }
 
 int RunCommandLine(const QStringList& arguments) {
   TInvocation run;

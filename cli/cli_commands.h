@@ -13,6 +13,10 @@ enum TExitCode {
   ExitRefused = 4,     // the brick refused (memory, download error)
 };
 
+struct TTowerRequest;
+// The send of `send --quiet`, for a command that sends the program first; the exit code.
+int SendProgramQuietly(const QString& path, const TTowerRequest& tower);
+
 // Runs the command named in the arguments (the program's own name first); the exit code.
 int RunCommandLine(const QStringList& arguments);
 

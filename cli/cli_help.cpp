@@ -56,6 +56,12 @@ constexpr TCommandHelp Commands[] = {
      "<stdin>:LINE:COLUMN: MESSAGE and the next one read.\n"},
     {"memory", "", "print the RCX's memory: each slot's tasks and subs, the datalog, the free bytes", ""},
     {"message", "N", "send message N (1 to 255) as another RCX would", ""},
+    {"trace", "FILE [--duration S]", "send the program to a simulated brick and follow it, a line a statement",
+     "Sends FILE as send --quiet does to a simulated brick (kelvaro-rcxsim or kelvaro-brick, whose\n"
+     "device --tower names) and, for S seconds (default 10), prints a line for every statement a\n"
+     "task reaches: the brick's time in seconds, the task, LINE:COLUMN in FILE and the statement.\n"
+     "The brick is followed through its debugging socket, the tower's path with .debug added; a\n"
+     "real brick has none. A change of FILE ends the trace.\n"},
     {"ports", "", "list ports 1 to 4 with their devices",
      "The devices the link test tries as ports 1 to 4, what is known of each, and why one cannot be\n"
      "used.\n"},

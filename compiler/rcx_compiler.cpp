@@ -71,6 +71,7 @@ void TRcxCompiler::Begin(TBlockKind kind, int number) {
   Labels.clear();
   Nesting.clear();
   CountersInUse = 0;
+  Marks.Clear();
 }
 
 bool TRcxCompiler::Refuse(const std::string& why) {
@@ -291,6 +292,7 @@ void TRcxCompiler::LayOut() {
   }
   code.insert(code.end(), Block.Code.begin() + static_cast<std::ptrdiff_t>(plain), Block.Code.end());
   Block.Code = std::move(code);
+  Block.Statements = Marks.Spans(before, Block.Code.size());
 }
 
 TCompiledBlock TRcxCompiler::Finish() {
@@ -304,5 +306,6 @@ TCompiledBlock TRcxCompiler::Finish() {
   Labels.clear();
   Nesting.clear();
   CountersInUse = 0;
+  Marks.Clear();
   return done;
 }

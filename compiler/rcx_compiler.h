@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "compiler/statement_spans.h"
+
 enum class TBlockKind { Task, Sub };
 
 // The finished block: the byte code, or why the brick cannot hold it, and what its loops need of
@@ -24,6 +26,7 @@ struct TCompiledBlock {
   std::string Refusal;       // empty when the code may be downloaded
   int Counters = 0;          // most loop counters in use at once
   std::array<int, 8> Calls;  // per sub: most counters in use at a call of it, or kNoCall
+  std::vector<TStatementSpan> Statements;  // per Statement() call since Begin, in order
 
   TCompiledBlock() { Calls.fill(kNoCall); }
   TCompiledBlock(TBlockKind kind, int number) : TCompiledBlock() {
@@ -39,6 +42,8 @@ class TRcxCompiler {
   // Starts a new block, dropping any unfinished one.
   void Begin(TBlockKind kind, int number);
   bool IsOpen() const { return Open; }
+  // The calls that follow make the next statement, whose offsets the finished block keeps.
+  void Statement() { Marks.Start(Block.Code.size(), Jumps.size()); }
   TBlockKind Kind() const { return Block.Kind; }
   int Number() const { return Block.Number; }
 
@@ -113,4 +118,5 @@ class TRcxCompiler {
   std::vector<TLabel> Labels;          // the places its jumps go to
   std::vector<TOpenStatement> Nesting; // open loops, whiles and ifs, innermost last
   int CountersInUse = 0;               // nested counted loops
+  TStatementMarks Marks;               // where each statement started
 };

@@ -34,6 +34,7 @@ int16_t TTowerSpirit::CloseBlock(TBlockKind kind, int& number) {
   if (!InBlock()) return kNoBlock;
   if (Compiler.Kind() != kind) Compiler.Refuse("a block closed by the wrong statement");
   const TCompiledBlock block = Compiler.Finish();
+  if (OnBlock) OnBlock(block);
   number = block.Number;
   return Transfer(block);
 }

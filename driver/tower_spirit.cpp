@@ -95,6 +95,7 @@ const TTowerSpirit::TRow& TTowerSpirit::RowOf(TSpiritOp op) {
 
 TSpiritAnswer TTowerSpirit::Carry(const TSpiritCall& call) {
   const TRow& row = RowOf(call.Op);
+  if (InBlock()) Compiler.Statement();  // every call inside a block is one statement
   return (this->*row.Run)(call, row);
 }
 

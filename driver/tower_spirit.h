@@ -44,6 +44,8 @@ class TTowerSpirit : public TSpirit {
 
   // The exchange layer, for the benchmark's byte counts.
   const TTowerLink& Link() const { return Tower; }
+  // Each block as it closes, before it goes to the brick: where its statements went.
+  std::function<void(const TCompiledBlock& block)> OnBlock;
 
  protected:
   TSpiritAnswer Carry(const TSpiritCall& call) override;

@@ -24,7 +24,7 @@ std::string OutputText(int output, uint8_t state) {
 }  // namespace
 
 int TSimRcx::WatchMinutesNow() const {
-  return (WatchMinutes + static_cast<int>((Clock - WatchSetAt) / 1min)) % (24 * 60);
+  return (WatchMinutes + static_cast<int>((MachineTime() - WatchSetAt) / 1min)) % (24 * 60);
 }
 
 std::string TSimRcx::DisplayText() const {

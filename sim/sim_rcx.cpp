@@ -64,7 +64,7 @@ int16_t TSimRcx::Value(int source, int argument) {
   switch (source) {
     case kVar: return argument >= 0 && argument < kVariables ? Variables[argument] : 0;
     case kTimer:
-      return argument >= 0 && argument < kTimers ? Wrap(static_cast<int>((Clock - TimerStart[argument]) / 100ms)) : 0;
+      return argument >= 0 && argument < kTimers ? Wrap(static_cast<int>((MachineTime() - TimerStart[argument]) / 100ms)) : 0;
     case kCon: return Wrap(argument);
     case kMotorState: return argument >= 0 && argument < kOutputs ? Outputs[argument] : 0;
     case kRandom:
@@ -82,7 +82,7 @@ int16_t TSimRcx::Value(int source, int argument) {
     case kBool:
       if (sensor) ReadSensor(argument);
       return sensor && Sensors[argument].Boolean ? 1 : 0;
-    case kWatch: return Wrap((WatchMinutes + static_cast<int>((Clock - WatchSetAt) / 1min)) % (24 * 60));
+    case kWatch: return Wrap((WatchMinutes + static_cast<int>((MachineTime() - WatchSetAt) / 1min)) % (24 * 60));
     case kMessage: return Message;
     default: return 0;
   }
@@ -236,7 +236,7 @@ std::optional<TBytes> TSimRcx::DoSensors(const TBytes& body) {
       }
       break;
     case 0xD1: if (n < kSensors) ClearSensor(n); break;
-    default: if (n < kTimers) TimerStart[n] = Clock; break;  // A1 clear timer
+    default: if (n < kTimers) TimerStart[n] = MachineTime(); break;  // A1 clear timer
   }
   return TBytes{};
 }
@@ -330,7 +330,7 @@ std::optional<TBytes> TSimRcx::DoSettings(const TBytes& body) {
     default:  // 22 set watch
       if (body[1] < 24 && body[2] < 60) {
         WatchMinutes = body[1] * 60 + body[2];
-        WatchSetAt = Clock;
+        WatchSetAt = MachineTime();
       }
       break;
   }

@@ -131,6 +131,23 @@ class TSimRcx {
   // How long the brick works on a request before its reply starts.
   TSimTime ProcessingTime(const TBytes& body) const;
 
+  // The debugger's hold (sim_halt.cpp): while halted the tasks stand and the machine's time with
+  // them (timers, waits, the watch), while the tower goes on answering. StopBefore is asked before
+  // each instruction a task is about to carry out; true halts the machine there.
+  struct TTaskPlace {
+    bool Running = false;
+    bool InSub = false;
+    int Block = 0;         // the task's number, or the sub's while InSub
+    size_t Pc = 0;         // the next instruction
+    bool Waiting = false;  // in a Wait: Pc is already past it
+  };
+  TTaskPlace Place(int task) const;
+  std::function<bool(int task)> StopBefore;
+  void Halt();
+  void Resume();
+  bool Halted() const { return IsHalted; }
+  TSimTime MachineTime() const { return (IsHalted ? HaltedAt : Clock) - Lost; }
+
   // Direct ways in for tests (the same as the requests).
   void StartTask(int task);
   void StopAllTasks();
@@ -218,4 +235,9 @@ class TSimRcx {
   size_t DatalogCapacity = 0;           // data entries, the size entry not counted; 0 = no log
   std::vector<TSimDatalogEntry> Log;    // data entries
   uint32_t RandomState = 0x2545F491u;
+  bool IsHalted = false;                // the debugger's hold
+  TSimTime HaltedAt{0};                 // the clock when it began
+  TSimTime Lost{0};                     // time spent halted, not the machine's
+  TSimTime TickGap{0};                  // the next tick, after HaltedAt
+  int TickFrom = 0;                     // the task a halted tick goes on with
 };

@@ -70,6 +70,7 @@ bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& b
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--link" && i + 1 < argc) options.Link = argv[++i];
+    else if (arg == "--debug-socket" && i + 1 < argc) options.DebugSocket = argv[++i];
     else if (arg == "--speed" && i + 1 < argc && TakeSpeed(argv[i + 1], options.Speed)) ++i;
     else if (arg == "--input" && i + 1 < argc && TakeInput(argv[i + 1], options.Inputs)) ++i;
     else if (arg == "--pacing") options.Pacing = true;
@@ -91,7 +92,7 @@ bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& b
 std::string SimUsage(const std::string& name) {
   return "usage: " + name +
          " [--usb] [--link PATH] [--pacing] [--speed N] [--no-firmware] [--verbose] [--outputs]"
-         " [--moving-sensors] [--input N=RAW]... [--help] [--version]";
+         " [--moving-sensors] [--input N=RAW]... [--debug-socket PATH] [--help] [--version]";
 }
 
 std::string SimOptionsHelp() {
@@ -104,6 +105,7 @@ std::string SimOptionsHelp() {
          "  --outputs         every change of an output on standard output\n"
          "  --moving-sensors  the raw values of inputs 1 and 2 move on their own\n"
          "  --input N=RAW     input N (1 to 3) reads RAW (0 to 1023) at the start; repeatable\n"
+         "  --debug-socket PATH  the debugging socket (default: the link's path with .debug added)\n"
          "  --help, --version this text, the version\n";
 }
 
@@ -139,14 +141,31 @@ bool TSimServer::Start(const TSimOptions& options) {
   if (Usb ? !StartUsb(options.Pacing) : !PtyBrick.Start(options.Pacing))
     return Complain(Usb ? UsbBrick.ErrorText() : PtyBrick.ErrorText());
   DevicePath = Usb ? UsbBrick.Path() : PtyBrick.SlavePath();
-  if (options.Link.empty()) return true;
-  const std::string failed = MakeLink(options.Link, DevicePath);
-  if (!failed.empty()) {
-    Stop();
-    return Complain(failed);
+  if (!options.Link.empty()) {
+    if (const std::string failed = MakeLink(options.Link, DevicePath); !failed.empty()) {
+      Stop();
+      return Complain(failed);
+    }
+    Link = options.Link;
   }
-  Link = options.Link;
-  return true;
+  return StartDebugging(options.DebugSocket);
+}
+
+// Beside the link or the USB socket; a pseudo-terminal's folder is not ours, so without a link
+// the socket goes in a private folder of its own, and its path is told.
+bool TSimServer::StartDebugging(const std::string& path) {
+  std::string socket = path;
+  if (socket.empty() && (!Link.empty() || Usb)) socket = (Link.empty() ? DevicePath : Link) + ".debug";
+  if (socket.empty()) {
+    DebugFolder = PrivateFolder(Program);
+    if (DebugFolder.empty()) return Complain(std::string("cannot create a folder for the debugging socket: ") + std::strerror(errno));
+    socket = DebugFolder + "/debug";
+    std::fprintf(stderr, "%s: debugging socket %s\n", Program.c_str(), socket.c_str());
+  }
+  if (Debug.Start(Served(), socket)) return true;
+  const std::string failed = Debug.ErrorText();
+  Stop();
+  return Complain(failed);
 }
 
 bool TSimServer::StartUsb(bool pacing) {
@@ -159,6 +178,9 @@ bool TSimServer::StartUsb(bool pacing) {
 }
 
 void TSimServer::Stop() {
+  Debug.Stop();
+  if (!DebugFolder.empty()) ::rmdir(DebugFolder.c_str());
+  DebugFolder.clear();
   PtyBrick.Stop();
   UsbBrick.Stop();
   if (!Folder.empty()) ::rmdir(Folder.c_str());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/debug_channel.h"
 #include "sim/pty_brick.h"
 #include "sim/script_inputs.h"
 #include "sim/usb_brick.h"
@@ -22,6 +23,7 @@ struct TSimOptions {
   bool Version = false;     // --version
   double Speed = 1.0;       // --speed N: the brick's time N times as fast as the wall clock
   std::vector<TScriptInput> Inputs;  // --input N=RAW: raw readings at the start
+  std::string DebugSocket;  // --debug-socket PATH; by default the link's path with ".debug"
 };
 
 // The options of both programs; false, with the offending argument in `bad`, for one not known.
@@ -51,10 +53,12 @@ class TSimServer {
   // The path the user gave for it (the link), or the device when there is none: the brick's name.
   const std::string& Name() const { return Link.empty() ? DevicePath : Link; }
   TBrickThread& Served() { return Usb ? static_cast<TBrickThread&>(UsbBrick) : PtyBrick; }
+  TDebugChannel& Debugging() { return Debug; }
 
  private:
   bool StartUsb(bool pacing);
   bool Complain(const std::string& what);
+  bool StartDebugging(const std::string& path);
 
   std::string Program;
   bool Usb = false;
@@ -63,4 +67,6 @@ class TSimServer {
   std::string DevicePath;
   std::string Folder;   // the USB socket's private folder
   std::string Link;
+  TDebugChannel Debug;
+  std::string DebugFolder;  // the socket's private folder when no path was given
 };

@@ -3,6 +3,8 @@
 
 #include "sim/sim_rcx.h"
 
+#include <utility>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -63,7 +65,7 @@ void TSimRcx::Advance(TSimTime delta) {
   if (NextTick < Clock) NextTick = Clock;
   if (NextSample < Clock) NextSample = Clock;
   for (;;) {
-    const bool ticking = NextTick <= target && AnyTaskRunning();
+    const bool ticking = NextTick <= target && AnyTaskRunning() && !IsHalted;
     const bool sampling = NextSample <= target && InputsMove();
     if (!ticking && !sampling) break;
     if (sampling && (!ticking || NextSample <= NextTick)) {
@@ -73,16 +75,22 @@ void TSimRcx::Advance(TSimTime delta) {
     } else {
       Clock = NextTick;
       Tick();
-      NextTick += kInstructionTime;
+      if (!IsHalted) NextTick += kInstructionTime;
     }
   }
   Clock = target;
 }
 
 void TSimRcx::Tick() {
-  for (int task = 0; task < kTasks; ++task) {
+  for (int task = std::exchange(TickFrom, 0); task < kTasks; ++task) {
     TRun& run = Runs[task];
-    if (run.Running && run.WaitUntil <= Clock) Step(task, run);
+    if (!run.Running || run.WaitUntil > MachineTime()) continue;
+    if (StopBefore && StopBefore(task)) {  // the debugger halts the machine before this instruction
+      TickFrom = task;
+      Halt();
+      return;
+    }
+    Step(task, run);
   }
 }
 
@@ -168,7 +176,7 @@ bool TSimRcx::Control(TRun& run, const TBytes& code, size_t at) {
       return true;
     case kWait: {
       const int tens = Value(code[at + 1], I16At(code, at + 2));
-      run.WaitUntil = Clock + std::chrono::milliseconds(10) * (tens > 0 ? tens : 0);
+      run.WaitUntil = MachineTime() + std::chrono::milliseconds(10) * (tens > 0 ? tens : 0);
       run.Pc = at + 4;
       return true;
     }

@@ -45,6 +45,8 @@ class QPushButton;
 class QRadioButton;
 class QTextEdit;
 class QToolButton;
+class TDebugFollower;
+class TDebugMargin;
 class TProgramHighlighter;
 class TReferenceWindow;
 class TRemoteControlWindow;
@@ -206,6 +208,15 @@ class TFormEditProgram : public QMainWindow {
   // test; an error box when it cannot be started.
   void SimulatedBrick1Click();
 
+  // ---- following the program on the simulated brick (debugging.cpp) ----
+  void BuildDebugging();
+  void FollowSent(const TSendResult& sent);
+  void ShowDebugging();
+  void ToggleBreakpointAt(int line);
+  void Pause1Click();
+  void Step1Click();
+  void Continue1Click();
+
   // ---- poll panel (poll_panel.cpp) ----
   void SpeedButtonPollClick();
   void Button2Click();
@@ -307,6 +318,12 @@ class TFormEditProgram : public QMainWindow {
   QAction* Watch1 = nullptr;
   QAction* Towerport1 = nullptr;  // "&Tower port...", under "&Project"
   QAction* SimulatedBrick1 = nullptr;  // "Simulated brick", under "&Project"
+  QAction* Pause1 = nullptr;     // "Pause", "Step", "Continue" under "&Project": the program on
+  QAction* Step1 = nullptr;      // the simulated brick
+  QAction* Continue1 = nullptr;
+  TDebugFollower* Debugger = nullptr;
+  TDebugMargin* DebugMargin = nullptr;  // beside Memo1 while the program is followed
+  QLabel* DebugStrip = nullptr;         // under the editors: the variables, or why nothing is followed
   QMenu* AboutMenu = nullptr;    // "&About"
   QAction* About1 = nullptr;     // "About this program", under "&About"
   QAction* Reference1 = nullptr; // "RCX Code reference", under "&About"

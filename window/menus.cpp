@@ -43,6 +43,10 @@ void TFormEditProgram::BuildMenus() {
   RemoteControl1 = bind(Project1->addAction("Remote control..."), &TFormEditProgram::RemoteControl1Click);
   Towerport1 = bind(Project1->addAction("&Tower port..."), &TFormEditProgram::Towerport1Click);
   SimulatedBrick1 = bind(Project1->addAction("Simulated brick"), &TFormEditProgram::SimulatedBrick1Click);
+  Pause1 = bind(Project1->addAction("Pause"), &TFormEditProgram::Pause1Click);
+  Step1 = bind(Project1->addAction("Step"), &TFormEditProgram::Step1Click);
+  Continue1 = bind(Project1->addAction("Continue"), &TFormEditProgram::Continue1Click);
+  BuildDebugging();
 
   AboutMenu = bar->addMenu("&About");
   About1 = bind(AboutMenu->addAction("About this program"), &TFormEditProgram::About1Click);

@@ -19,7 +19,7 @@ QString Seconds(std::chrono::milliseconds time) {
 
 }  // namespace
 
-void TFormEditProgram::Download1Click() { Link.Send(Checker.Program, {.Checked = CheckBox1->isChecked()}); }
+void TFormEditProgram::Download1Click() { FollowSent(Link.Send(Checker.Program, {.Checked = CheckBox1->isChecked()})); }
 
 void TFormEditProgram::ShowSendStep(TSendStep step) {
   switch (step) {

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "window/form_edit_program.h"
 
@@ -32,9 +34,14 @@ QProcess* StartBrick(TFormEditProgram& form, const QString& program) {
     if (!brick->waitForFinished(2000)) brick->kill();
     brick->waitForFinished(1000);
   });
-  brick->start(program, {});
+  // The debugging socket in a folder of this user's alone, which ends with the brick.
+  auto* folder = new QTemporaryDir(QDir::tempPath() + "/kelvaro-debug-XXXXXX");
+  QObject::connect(brick, &QObject::destroyed, [folder] { delete folder; });
+  const QString socket = folder->filePath("brick.debug");
+  brick->start(program, {"--debug-socket", socket});
   const QString device = DeviceOf(*brick);
   brick->setProperty("device", device);
+  brick->setProperty("debugSocket", socket);
   return brick;
 }
 

@@ -304,7 +304,7 @@ class TestMainWindow : public QObject {
     }
     QCOMPARE(captions, QStringList({"&File: &New, &Open, &Save, Save &As, Save As &Rich Text File, &Print, &Exit",
                                     "&Edit: Cu&t, &Copy, &Paste, &Font, Co&mment-color",
-                                    "&Project: Chec&k, Se&nd, Firmware..., Watch..., Remote control..., &Tower port..., Simulated brick",
+                                    "&Project: Chec&k, Se&nd, Firmware..., Watch..., Remote control..., &Tower port..., Simulated brick, Pause, Step, Continue",
                                     "&About: About this program, RCX Code reference"}));
     QCOMPARE(W->AboutMenu->menuAction()->text(), QString("&About"));
   }

@@ -1,0 +1,123 @@
+// Following the program in the real main window: on the kelvaro-brick that "Simulated brick"
+// started, the margin marks the statement the task is at (read from the editor's highlighted
+// lines), a click in the margin stops the brick there every turn with that turn's variables,
+// "Step" moves one statement, and a changed text ends it all. On a brick the window did not
+// start nothing is offered, and the strip says why.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+#include "features/debug_follower.h"
+#include "sim/pty_brick.h"
+#include "tests/support/window_on_brick.h"
+#include "window/debug_margin.h"
+#include "window/simulated_brick.h"
+
+namespace {
+
+// Lines from 0: 3 SumVar, 4 Wait, 5 Endloop.
+const char* const Counter =
+    "BeginOfTask(Main)\n"
+    "  SetVar(0,CON,0)\n"
+    "  Loop(CON,forever)\n"
+    "    SumVar(0,CON,1)\n"
+    "    Wait(CON,5)\n"
+    "  Endloop()\n"
+    "Endoftask()\n"
+    "StartTask(Main)\n";
+
+QList<int> HighlightedLines(const QPlainTextEdit& editor) {
+  QList<int> lines;
+  for (const QTextEdit::ExtraSelection& line : editor.extraSelections()) lines << line.cursor.blockNumber();
+  return lines;
+}
+
+void ClickLine(TDebugMargin& margin, QPlainTextEdit& editor, int line) {
+  const QRect caret = editor.cursorRect(QTextCursor(editor.document()->findBlockByNumber(line)));
+  const int y = editor.viewport()->mapTo(&editor, caret.center()).y() + editor.y() - margin.y();
+  QCOMPARE(margin.LineAt(y), line);
+  QTest::mouseClick(&margin, Qt::LeftButton, {}, QPoint(TDebugMargin::kWidth / 2, y));
+}
+
+}  // namespace
+
+class TstDebuggingWindow : public QObject {
+  Q_OBJECT
+
+  void CheckAndSend(TFormEditProgram& window) {
+    window.Memo1->setPlainText(Counter);
+    window.Check1->trigger();
+    QVERIFY(window.CheckBox1->isChecked());
+    window.Download1->trigger();
+  }
+
+ private slots:
+  void theSimulatedBrickIsFollowedStoppedAndStepped() {
+    QTemporaryDir folder;
+    auto window = std::make_unique<TFormEditProgram>(TBrickLink::Tower(folder.filePath("no-tower")));
+    window->Beep = [] {};
+    window->show();
+    QVERIFY(QTest::qWaitFor([&window] { return !window->Link.StartupLinkTestPending(); }, 20000));
+    window->SimulatedBrick1->trigger();
+    QVERIFY(window->CheckBox3->isChecked());
+    QVERIFY(!window->Pause1->isEnabled());
+    CheckAndSend(*window);
+    TDebugFollower& follower = *window->Debugger;
+    QVERIFY2(QTest::qWaitFor([&] { return follower.Following(); }, 10000), qPrintable(follower.Reason()));
+    QVERIFY(window->DebugMargin->isVisible());
+    QVERIFY(window->Pause1->isEnabled());
+    QPlainTextEdit& memo = *window->Memo1;
+    QVERIFY(QTest::qWaitFor([&] { return !HighlightedLines(memo).isEmpty(); }, 10000));
+    QVERIFY(QList<int>({3, 4, 5}).contains(HighlightedLines(memo).first()));
+
+    ClickLine(*window->DebugMargin, memo, 7);  // StartTask: carried out at once, nothing to stop at
+    QVERIFY(window->DebugStrip->text().startsWith("No breakpoint here"));
+    QVERIFY(window->Debugger->BreakpointLines().isEmpty());
+    ClickLine(*window->DebugMargin, memo, 3);  // a breakpoint on SumVar
+    int turn = -1;
+    for (int i = 0; i < 3; ++i) {
+      QVERIFY(QTest::qWaitFor([&] { return follower.Stopped(); }, 10000));
+      QCOMPARE(HighlightedLines(memo), QList<int>{3});
+      QCOMPARE(memo.textCursor().blockNumber(), 3);  // the editor went to it
+      const int value = follower.Variables()[0];
+      if (turn >= 0) QCOMPARE(value, turn + 1);  // every turn, with that turn's count
+      turn = value;
+      QVERIFY(window->Continue1->isEnabled());
+      window->Continue1->trigger();
+      QVERIFY(QTest::qWaitFor([&] { return !follower.Stopped(); }, 10000));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return follower.Stopped(); }, 10000));
+    window->Step1->trigger();  // SumVar: one statement on
+    QVERIFY(QTest::qWaitFor([&] { return follower.Stopped() && HighlightedLines(memo) == QList<int>{4}; }, 10000));
+    QCOMPARE(follower.ChangedByStep(), QSet<int>{0});
+    QVERIFY(window->DebugStrip->text().contains("<b>"));  // the variable the step changed stands out
+
+    memo.appendPlainText("{ more }");
+    QVERIFY(!follower.Following());
+    QVERIFY(!window->DebugMargin->isVisible());
+    QVERIFY(!window->Pause1->isEnabled());
+    QVERIFY(window->DebugStrip->text().contains("The text changed since the send"));
+    QVERIFY(HighlightedLines(memo).isEmpty());
+  }
+
+  void aBrickTheWindowDidNotStartIsNotOffered() {
+    TPtyBrick brick;
+    QVERIFY(brick.Start());
+    std::unique_ptr<TFormEditProgram> window;
+    QVERIFY(OpenWindow(window, TowerOnPort(1, QString::fromStdString(brick.SlavePath()))));
+    CheckAndSend(*window);
+    QVERIFY(!window->Debugger->Following());
+    QVERIFY(!window->Pause1->isEnabled() && !window->Step1->isEnabled() && !window->Continue1->isEnabled());
+    QVERIFY(!window->DebugMargin->isVisible());
+    QVERIFY(window->DebugStrip->isVisible());
+    QVERIFY(window->DebugStrip->text().contains("can be followed only on the simulated brick"));
+  }
+};
+
+QTEST_MAIN(TstDebuggingWindow)
+#include "tst_debugging_window.moc"
