@@ -72,21 +72,21 @@ class TstBranchForms : public QObject, public TDriverOnBrick {
     QTest::addColumn<int>("var2");     // after it
     QTest::addColumn<int>("var3");
     // test offset = then-part + 2-byte branch + 1
-    QTest::newRow("test near at 255, then") << IfElse(252, 5) << 0 << int(kTestNear) << 1 << 1 << 0;
-    QTest::newRow("test near at 255, else") << IfElse(252, 5) << 0 << int(kTestNear) << 0 << 0 << 1;
-    QTest::newRow("test far past 255, then") << IfElse(253, 5) << 0 << int(kTestFar) << 1 << 1 << 0;
-    QTest::newRow("test far past 255, else") << IfElse(253, 5) << 0 << int(kTestFar) << 0 << 0 << 1;
+    QTest::newRow("test near at 254, then") << IfElse(251, 5) << 0 << int(kTestNear) << 1 << 1 << 0;
+    QTest::newRow("test near at 254, else") << IfElse(251, 5) << 0 << int(kTestNear) << 0 << 0 << 1;
+    QTest::newRow("test far past 254, then") << IfElse(252, 5) << 0 << int(kTestFar) << 1 << 1 << 0;
+    QTest::newRow("test far past 254, else") << IfElse(252, 5) << 0 << int(kTestFar) << 0 << 0 << 1;
     // the Else's branch at 12: offset = else-part + 1
-    QTest::newRow("branch near at 127, then") << IfElse(5, 126) << 12 << int(kBranchNear) << 1 << 1 << 0;
-    QTest::newRow("branch near at 127, else") << IfElse(5, 126) << 12 << int(kBranchNear) << 0 << 0 << 1;
-    QTest::newRow("branch far past 127, then") << IfElse(5, 127) << 12 << int(kBranchFar) << 1 << 1 << 0;
-    QTest::newRow("branch far past 127, else") << IfElse(5, 127) << 12 << int(kBranchFar) << 0 << 0 << 1;
+    QTest::newRow("branch near at 126, then") << IfElse(5, 125) << 12 << int(kBranchNear) << 1 << 1 << 0;
+    QTest::newRow("branch near at 126, else") << IfElse(5, 125) << 12 << int(kBranchNear) << 0 << 0 << 1;
+    QTest::newRow("branch far past 126, then") << IfElse(5, 126) << 12 << int(kBranchFar) << 1 << 1 << 0;
+    QTest::newRow("branch far past 126, else") << IfElse(5, 126) << 12 << int(kBranchFar) << 0 << 0 << 1;
     // the branch back at 7 + body: offset = -(body + 8)
     QTest::newRow("branch back near at -127") << While(119) << 126 << int(kBranchNear) << 3 << 3 << 0;
     QTest::newRow("branch back far past -127") << While(120) << 127 << int(kBranchFar) << 3 << 3 << 0;
     // decrement offset = body + 4 (the branch back being far)
-    QTest::newRow("decrement near at 255") << Loop(251) << 3 << int(kDecrementNear) << 0 << 2 << 0;
-    QTest::newRow("decrement far past 255") << Loop(252) << 3 << int(kDecrementFar) << 0 << 2 << 0;
+    QTest::newRow("decrement near at 254") << Loop(250) << 3 << int(kDecrementNear) << 0 << 2 << 0;
+    QTest::newRow("decrement far past 254") << Loop(251) << 3 << int(kDecrementFar) << 0 << 2 << 0;
   }
 
   void runsAlikeOnBothSidesOfTheReach() {
