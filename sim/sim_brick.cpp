@@ -40,7 +40,7 @@ void TSimBrick::HandleRequest(const TBytes& body, TSimTime at) {
   const uint8_t opcode = body[0];
   if (opcode != RcxFrame::kSetMessage && LastAccepted == opcode) {
     ++Repeats;
-    if (!LastReply.empty()) SendFrame(LastReply, at);
+    if (!LastReply.empty() && !Faults.SilentRepeats) SendFrame(LastReply, at);
     if (OnExchange) OnExchange(body, LastReply);
     return;
   }
@@ -78,8 +78,6 @@ void TSimBrick::HostLeft() {
   Output.clear();
   InputFree = OutputFree = Now();  // what was still on the wire for the old host is gone with it
   BrickSendsUntil = std::min(BrickSendsUntil, Now());
-  LastAccepted.reset();
-  LastReply.clear();
 }
 
 TBytes TSimBrick::TakeOutput() {

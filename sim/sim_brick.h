@@ -22,6 +22,7 @@ struct TSimFaults {
   int DropReplies = 0;                    // the next n replies are lost (negative: all of them)
   TSimTime ReplyDelay{0};                 // extra time before a reply starts (a late reply)
   bool RefuseDownload = false;            // every start download is refused (status 1)
+  bool SilentRepeats = false;             // an identical repeat is ignored without an answer
   std::optional<size_t> GoneAfterBytes;   // the tower dies after this many more host bytes
 };
 
@@ -47,8 +48,8 @@ class TSimBrick {
   void AdvanceTo(TSimTime at) { if (at > Rcx.Now()) Rcx.Advance(at - Rcx.Now()); }
   TSimTime Now() const { return Rcx.Now(); }
 
-  // The host has gone: a request it left half sent and the bytes it did not read go with it, and
-  // the next host's first request is never taken for a repeat.
+  // The host has gone: a request it left half sent and the bytes it did not read go with it. The
+  // brick, which cannot see a port close, still knows the last request it took.
   void HostLeft();
 
   // Host bytes in, then time enough for the whole answer: everything the host would read back.

@@ -50,6 +50,8 @@ class TToggle {
   void Apply(TBytes& body) { if (!body.empty()) body[0] = Next(body[0]); }
   // Forgets the last opcode (a fresh port, a brick that may have restarted).
   void Reset() { LastSent.reset(); }
+  // Notes an opcode sent outside the rule (the flipped retry of a run's first request).
+  void Sent(uint8_t opcode) { LastSent = opcode; }
   std::optional<uint8_t> Last() const { return LastSent; }
 
  private:

@@ -21,6 +21,15 @@ bool EndsWith(const TBytes& data, const TBytes& suffix) {
   return data.size() >= suffix.size() && std::equal(suffix.begin(), suffix.end(), data.end() - suffix.size());
 }
 
+// Requests that only read the brick: alive, poll, versions, memory map, battery, datalog upload.
+constexpr uint8_t kReadingOpcodes[] = {0x10, 0x12, 0x15, 0x20, 0x30, 0xA4};
+
+bool Harmless(const TBytes& body) {
+  return !body.empty() &&
+         std::find(std::begin(kReadingOpcodes), std::end(kReadingOpcodes), RcxFrame::PlainOpcode(body[0])) !=
+             std::end(kReadingOpcodes);
+}
+
 bool Contains(const TBytes& data, const TBytes& part) {
   return std::search(data.begin(), data.end(), part.begin(), part.end()) != data.end();
 }
@@ -62,6 +71,7 @@ bool TTowerLink::Open(const QString& device) {
   }
   Line = std::move(line);
   Toggle.Reset();
+  FirstOfRun = true;
   // A fresh line talks at once, as hosts that work with real towers do; a tower that was asleep
   // and let the first packet pass unheard is woken then (see Request).
   LastTraffic = Clock::now();
@@ -256,21 +266,15 @@ bool TTowerLink::Attempt(const TBytes& packet, const TBytes& body, TDuration rep
     scan = RcxFrame::ScanReply(data.data() + skip, data.size() - skip, body);
     return scan.Found;
   };
-  // A tower that echoes shows itself within the packet's wire time; silence by then means none.
-  if (echoes && !ReadUntil(heard, sent + WireTime(packet.size()) + Timing.EchoSlack, [](const TBytes& data) {
-        return !data.empty();
-      }))
-    return false;
-  const bool silent = echoes && heard.empty();
-  if (!silent && !replied(heard)) {
-    const Clock::time_point deadline = sent + WireTime(packet.size() + replySize) + replyTimeout;
-    if (!ReadUntil(heard, deadline, replied)) return false;
-    // A frame still arriving at the deadline is read to its end: it may be the answer, and the
-    // next attempt must not go out over it.
-    const Clock::time_point end = Clock::now() + Timing.SettleBudget;
-    while (!scan.Found && Arriving() && Clock::now() < end)
-      if (!ReadUntil(heard, std::min(end, LastByteIn + Timing.QuietGap), replied)) return false;
-  }
+  // The reply is awaited as for any request, echo or not: a tower that did not hear itself says
+  // nothing about the brick, which may answer all the same.
+  const Clock::time_point deadline = sent + WireTime(packet.size() + replySize) + replyTimeout;
+  if (!ReadUntil(heard, deadline, replied)) return false;
+  // A frame still arriving at the deadline is read to its end: it may be the answer, and the
+  // next attempt must not go out over it.
+  const Clock::time_point end = Clock::now() + Timing.SettleBudget;
+  while (!scan.Found && Arriving() && Clock::now() < end)
+    if (!ReadUntil(heard, std::min(end, LastByteIn + Timing.QuietGap), replied)) return false;
   result.Found = scan.Found;
   if (scan.Found) {
     result.Payload.assign(scan.Body.begin() + 1, scan.Body.end());
@@ -288,14 +292,18 @@ TReply TTowerLink::Request(TBytes body, int attempts, TDuration replyTimeout) {
   if (!LetLineSettle()) return Fail(TLinkResult::Lost, {});
   Flush();
   Toggle.Apply(body);
-  const TBytes packet = RcxFrame::EncodePacket(body);
+  TBytes packet = RcxFrame::EncodePacket(body);
   ++Totals.Requests;
   TEcho echo = TEcho::Missing;
-  for (int i = 0; i < std::max(1, attempts); ++i) {
+  attempts = std::max(1, attempts);
+  const int flipAt = !FirstOfRun ? -1 : Harmless(body) ? 1 : attempts++;
+  for (int i = 0; i < attempts; ++i) {
+    if (i == flipAt) FlipFirstRequest(body, packet);
     TAttempt attempt;
     if (!Attempt(packet, body, replyTimeout, attempt)) return Fail(TLinkResult::Lost, {});
     if (attempt.Echo != TEcho::Missing) Unwoken = false;
     if (attempt.Found) {
+      FirstOfRun = false;
       LastDiagnostic.clear();
       return {TLinkResult::Ok, std::move(attempt.Payload)};
     }
@@ -315,6 +323,18 @@ TReply TTowerLink::Request(TBytes body, int attempts, TDuration replyTimeout) {
                                                      "and the RCX did not answer.").arg(DevicePath));
   return Fail(TLinkResult::NoReply, QStringLiteral("The RCX did not answer on %1: is it switched on and in "
                                                    "front of the tower?").arg(DevicePath));
+}
+
+// A run's first request cannot know the opcode the brick last took, which an earlier run may
+// have ended with: a brick that ignores a repeat would never answer its retries. So they go out
+// with the toggle bit flipped, once; the brick then takes one of the two forms. A request that
+// changes nothing on the brick flips at its first retry; any other only after its plain
+// attempts, since a brick that took it but whose answer was lost would carry it out again.
+void TTowerLink::FlipFirstRequest(TBytes& body, TBytes& packet) {
+  if (body.empty() || body[0] == RcxFrame::kSetMessage) return;
+  body[0] ^= RcxFrame::kToggleBit;
+  Toggle.Sent(body[0]);
+  packet = RcxFrame::EncodePacket(body);
 }
 
 bool TTowerLink::Send(TBytes body) {

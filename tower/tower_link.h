@@ -110,6 +110,7 @@ class TTowerLink {
   bool Arriving() const;
   bool LetAnswerPass(const TBytes& packet, const TBytes& body, TBytes& heard);
   void WakeIfIdle();
+  void FlipFirstRequest(TBytes& body, TBytes& packet);
   // Nominal time on this link's wire for n bytes.
   TDuration WireTime(size_t bytes) const;
   void Flush();
@@ -125,6 +126,7 @@ class TTowerLink {
   std::chrono::steady_clock::time_point LastTraffic;  // last byte written or read
   std::chrono::steady_clock::time_point LastByteIn;   // last byte read
   bool InputEndedFrame = true;             // the last byte read closed the reply that was awaited
+  bool FirstOfRun = false;                 // no request has been answered since the line opened
   bool Unwoken = false;                    // the line opened and no wake-up has run on it yet
   TLinkCounters Totals;
 };

@@ -268,6 +268,26 @@ class TstCli : public QObject {
              qPrintable(send.Err));
   }
 
+  // A brick that ignores a repeated request without answering it: the send ends with the opcode
+  // the poll's run begins with, and the poll still gets through, its retry going out flipped.
+  void aBrickSilentOnRepeatsTakesTheNextRun() {
+    QTemporaryDir folder;
+    TPtyBrick brick;
+    QVERIFY2(brick.Start(), brick.ErrorText().c_str());
+    brick.WithBrick([](TSimBrick& b) { return b.Faults.SilentRepeats = true; });
+    const QString tower = QString::fromStdString(brick.SlavePath());
+    const QString program = WriteFile(folder, "p.klx", "SetVar(9,CON,2027)\r\n");
+    const TRun send = RunCli(folder, {"--tower", tower, "send", "--quiet", program});
+    QCOMPARE(send.Err, QString());
+    QCOMPARE(send.Exit, 0);
+    for (int run = 0; run < 2; ++run) {
+      const TRun poll = RunCli(folder, {"--tower", tower, "poll", "VAR", "9"});
+      QCOMPARE(poll.Err, QString());
+      QCOMPARE(poll.Out, QString("2027\n"));
+    }
+    QVERIFY(brick.WithBrick([](TSimBrick& b) { return b.Repeats; }) > 0);
+  }
+
   // --tower wins over KELVARO_TOWER, which wins over the choice stored by the tower dialog.
   void towerFromOptionEnvironmentAndStoredChoice() {
     QTemporaryDir folder;
