@@ -95,6 +95,7 @@ const TTowerSpirit::TRow& TTowerSpirit::RowOf(TSpiritOp op) {
 
 TSpiritAnswer TTowerSpirit::Carry(const TSpiritCall& call) {
   const TRow& row = RowOf(call.Op);
+  if (Rehearsing()) return Rehearse(call);
   return (this->*row.Run)(call, row);
 }
 

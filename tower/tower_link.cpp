@@ -72,6 +72,7 @@ bool TTowerLink::Open(const QString& device) {
   Line = std::move(line);
   Toggle.Reset();
   FirstOfRun = true;
+  Twins.reset();
   // A fresh line talks at once, as hosts that work with real towers do; a tower that was asleep
   // and let the first packet pass unheard is woken then (see Request).
   LastTraffic = Clock::now();
@@ -289,7 +290,7 @@ TReply TTowerLink::Request(TBytes body, int attempts, TDuration replyTimeout) {
   if (!IsOpen()) return Fail(TLinkResult::NotOpen, QStringLiteral("The tower's port is not open."));
   WakeIfIdle();
   if (!IsOpen()) return Fail(TLinkResult::Lost, {});
-  if (!LetLineSettle()) return Fail(TLinkResult::Lost, {});
+  if (!LetLineSettle() || !LetTwinsPass(body)) return Fail(TLinkResult::Lost, {});
   Flush();
   Toggle.Apply(body);
   TBytes packet = RcxFrame::EncodePacket(body);
@@ -301,6 +302,7 @@ TReply TTowerLink::Request(TBytes body, int attempts, TDuration replyTimeout) {
     if (i == flipAt) FlipFirstRequest(body, packet);
     TAttempt attempt;
     if (!Attempt(packet, body, replyTimeout, attempt)) return Fail(TLinkResult::Lost, {});
+    if (Twins) TwinsQuiet = Clock::now() + Timing.ReplyTimeout;
     if (attempt.Echo != TEcho::Missing) Unwoken = false;
     if (attempt.Found) {
       FirstOfRun = false;
@@ -332,9 +334,20 @@ TReply TTowerLink::Request(TBytes body, int attempts, TDuration replyTimeout) {
 // attempts, since a brick that took it but whose answer was lost would carry it out again.
 void TTowerLink::FlipFirstRequest(TBytes& body, TBytes& packet) {
   if (body.empty() || body[0] == RcxFrame::kSetMessage) return;
+  Twins = RcxFrame::PlainOpcode(body[0]);
   body[0] ^= RcxFrame::kToggleBit;
   Toggle.Sent(body[0]);
   packet = RcxFrame::EncodePacket(body);
+}
+
+// A request that went out in both forms may still be answered late for the older form, which the
+// same request sent next would take for its own answer: that answer is let pass first, as long
+// as a brick may be late.
+bool TTowerLink::LetTwinsPass(const TBytes& body) {
+  if (!Twins || body.empty() || RcxFrame::PlainOpcode(body[0]) != *Twins) return true;
+  Twins.reset();
+  TBytes heard;
+  return ReadUntil(heard, TwinsQuiet, [](const TBytes&) { return false; });
 }
 
 bool TTowerLink::Send(TBytes body) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "tower/rcx_frame.h"
 #include "tower/tower_line.h"
@@ -111,6 +112,7 @@ class TTowerLink {
   bool LetAnswerPass(const TBytes& packet, const TBytes& body, TBytes& heard);
   void WakeIfIdle();
   void FlipFirstRequest(TBytes& body, TBytes& packet);
+  bool LetTwinsPass(const TBytes& body);
   // Nominal time on this link's wire for n bytes.
   TDuration WireTime(size_t bytes) const;
   void Flush();
@@ -127,6 +129,8 @@ class TTowerLink {
   std::chrono::steady_clock::time_point LastByteIn;   // last byte read
   bool InputEndedFrame = true;             // the last byte read closed the reply that was awaited
   bool FirstOfRun = false;                 // no request has been answered since the line opened
+  std::optional<uint8_t> Twins;            // plain opcode of the request that went out in both forms
+  std::chrono::steady_clock::time_point TwinsQuiet;  // by then no brick answers its older form
   bool Unwoken = false;                    // the line opened and no wake-up has run on it yet
   TLinkCounters Totals;
 };

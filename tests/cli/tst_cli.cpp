@@ -230,7 +230,12 @@ class TstCli : public QObject {
     QTest::newRow("version") << QStringList{"--version"} << 0 << "";
     QTest::newRow("a command's help") << QStringList{"--tower", "{DIR}/none", "send", "--help"} << 0 << "";
     QTest::newRow("the brick's memory is full") << QStringList{"--tower", "{SIM}", "send", "{DIR}/big.klx"} << 4
-        << "kelvaro-cli: the RCX refused the download of task 0 (code 1: not enough memory on the RCX)";
+        << "kelvaro-cli: Kelvaro's own memory check, before sending: the program needs 7000 bytes of the RCX's memory "
+           "up to Task 0, and 6144 are free once the blocks it replaces are counted; nothing of the program was sent: "
+           "the RCX keeps what it had.";
+    QTest::newRow("a sub that calls a sub") << QStringList{"--tower", "{SIM}", "send", "{DIR}/subcall.klx"} << 4
+        << "kelvaro-cli: Kelvaro's own check, before sending: Sub 1 cannot be sent, the RCX cannot hold a sub that "
+           "calls a sub; nothing of the program was sent: the RCX keeps what it had.";
   }
   void exitCodes() {
     QFETCH(QStringList, arguments);
@@ -243,6 +248,8 @@ class TstCli : public QObject {
     QByteArray big = "BeginOfTask(Main)\r\n";
     for (int i = 0; i < 1400; ++i) big += "  SetVar(1,CON,1000)\r\n";
     WriteFile(folder, "big.klx", big + "Endoftask()\r\n");
+    WriteFile(folder, "subcall.klx", "BeginOfTask(0)\r\nSetVar(1,CON,5)\r\nEndoftask()\r\nBeginOfSub(1)\r\nGoSub(2)\r\n"
+                                     "EndOfSub()\r\n");
     for (QString& argument : arguments) argument = Expand(argument, folder, sim.Link);
     const TRun run = RunCli(folder, arguments);
     QTEST(run.Exit, "exit");
