@@ -40,6 +40,7 @@ class TTowerSpirit : public TSpirit {
 
   int16_t ComPortNo() const override { return Port; }
   QString PortDiagnostic() const override { return Diagnostic; }
+  bool PortOpen() const override { return Tower.IsOpen(); }
   void BeginUserAction() override;
 
   // The exchange layer, for the benchmark's byte counts.

@@ -128,6 +128,9 @@ class TSpirit : public QObject {
   // Why the last port operation failed, for the user to mend the set-up ("" when nothing to say):
   // the device path and the system's reason. Shown beside the link test's result labels.
   virtual QString PortDiagnostic() const { return {}; }
+  // Whether the tower's port is open; false once its device went away (it is closed then). Asks
+  // nothing of the brick.
+  virtual bool PortOpen() const { return true; }
 
   // The brick's versions (request 15); empty when they could not be read or this control cannot.
   std::optional<TRcxVersions> ReadVersions();

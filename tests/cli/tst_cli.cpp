@@ -3,6 +3,7 @@
 // the brick, poll and setvar, a brick that stops answering mid-send, the tower from the option,
 // the environment and the stored choice, the ports list, --help, and every exit code.
 #include <QTest>
+#include <optional>
 
 #include "tower/rcx_frame.h"
 #include "tower/tower_choice.h"
@@ -353,6 +354,50 @@ class TstCli : public QObject {
     const TRun datalog = RunCli(folder, tower + QStringList{"datalog", "--csv"});
     QCOMPARE(datalog.Exit, 0);
     QVERIFY2(datalog.Out.startsWith("time_ms,source,number,value\n"), qPrintable(datalog.Out));
+  }
+
+  // The tower's device goes away mid-watch: the watch reopens it once it is back and says so, and
+  // the samples after it carry values again; a device that stays away ends the watch with exit 3
+  // and one line.
+  void watchReopensAPortThatCameBack_data() {
+    QTest::addColumn<bool>("comesBack");
+    QTest::newRow("back within the watch") << true;
+    QTest::newRow("gone for good") << false;
+  }
+  void watchReopensAPortThatCameBack() {
+    QFETCH(bool, comesBack);
+    QTemporaryDir folder;
+    std::optional<TRcxSimProcess> sim(std::in_place, folder);
+    QVERIFY(sim->Ready());
+    const QString link = sim->Link;
+    TGuardedProcess watch;
+    watch.setProcessEnvironment(ProgramEnvironment(folder));
+    QVERIFY(watch.Launch(KELVARO_CLI, {"--tower", link, "watch", "VAR:3", "--interval", "200", "--duration", "6"}));
+    QString out, err;
+    const auto read = [&] {
+      out += QString::fromLocal8Bit(watch.readAllStandardOutput());
+      err += QString::fromLocal8Bit(watch.readAllStandardError());
+    };
+    QVERIFY(QTest::qWaitFor([&] { read(); return out.count('\n') >= 3; }, 5000));
+    sim.reset();
+    QVERIFY(QTest::qWaitFor([&] { read(); return err.contains("still asking"); }, 5000));
+    if (comesBack) sim.emplace(folder);
+    QVERIFY(watch.waitForFinished(20000));
+    read();
+    const QStringList said = err.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList samples = out.split(u'\n', Qt::SkipEmptyParts);
+    if (comesBack) {
+      QCOMPARE(watch.exitCode(), 0);
+      QVERIFY2(said.contains("kelvaro-cli: the tower's port is back and open again") &&
+                   said.contains("kelvaro-cli: the RCX answers again"),
+               qPrintable(err));
+      QVERIFY2(samples.last().endsWith(",0,3,0"), qPrintable(out));
+    } else {
+      QCOMPARE(watch.exitCode(), 3);
+      QVERIFY2(said.last().startsWith("kelvaro-cli: the tower's port did not come back within the watch: "),
+               qPrintable(err));
+      QCOMPARE(said.filter("did not come back").size(), 1);
+    }
   }
 
   void helpListsEveryCommand() {
