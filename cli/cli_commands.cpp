@@ -10,6 +10,7 @@
 #include "cli/cli_help.h"
 #include "cli/cli_messages.h"
 #include "cli/program_check.h"
+#include "cli/send_history.h"
 #include "cli/value_names.h"
 #include "document/document_files.h"
 #include "features/firmware_actions.h"
@@ -109,6 +110,7 @@ int Send(const QString& path, const TTowerRequest& tower, TTelling telling) {
     Say(advice);
     return ExitRefused;
   }
+  TSendHistory history(link, check.Program);  // earlier runs' sends count in the loop-counter check
   TLinkSession& session = *link.Session;
   int blocks = 0;
   QObject::connect(&session, &TLinkSession::RecordSending, &session, [&](int index, int count) {
@@ -124,6 +126,7 @@ int Send(const QString& path, const TTowerRequest& tower, TTelling telling) {
   QObject::connect(&session, &TLinkSession::TransferFailed, &session,
                    [&](int16_t, int16_t downloadNo) { failedDownload = downloadNo; });
   const TSendResult sent = session.Send(check.Program, {.TestLink = false, .TakePostedEvents = true});
+  history.Sent(sent);
   if (sent.End == TSendEnd::Refused) {  // nothing of the program went out
     Say(sent.Refusal);
     return ExitRefused;

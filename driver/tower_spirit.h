@@ -54,6 +54,7 @@ class TTowerSpirit : public TSpirit {
   TFirmwareOutcome Firmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks) override;
   // What this driver downloaded, kept for its own guard at each download.
   std::optional<TLoopCounters> KeptLoops() override { return LoopCounters; }
+  void AdoptKeptLoops(const TLoopCounters& loops) override { LoopCounters = loops; }
   // A program compiled with nothing sent (tower_rehearsal.cpp).
   bool StartRehearsal() override;
   TProgramPlan EndRehearsal() override;

@@ -42,6 +42,13 @@ std::optional<TLoopCounters> TSpirit::LoopsOnBrick() {
   return Guarded([&] { return KeptLoops(); });
 }
 
+void TSpirit::AdoptLoops(const TLoopCounters& loops) {
+  Guarded([&] {
+    AdoptKeptLoops(loops);
+    return true;
+  });
+}
+
 std::optional<TProgramPlan> TSpirit::Rehearse(const std::function<void()>& calls) {
   if (!Guarded([&] { return StartRehearsal(); })) return std::nullopt;
   try {

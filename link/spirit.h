@@ -143,6 +143,9 @@ class TSpirit : public QObject {
   // selected: what a send decided as a whole meets on the brick. None when the control keeps no
   // such account. Asks nothing of the brick.
   std::optional<TLoopCounters> LoopsOnBrick();
+  // What another run of this program recorded of the brick's loops takes the place of this
+  // control's own account, for a control that keeps one. Asks nothing of the brick.
+  void AdoptLoops(const TLoopCounters& loops);
   // The program's calls, made by `calls`, compiled with nothing sent and no done event: what the
   // control would download, in order, with the slot choices and deletions between. None when
   // this control cannot tell.
@@ -173,6 +176,7 @@ class TSpirit : public QObject {
   }
   // The account of LoopsOnBrick, the guard held; a control that keeps none knows nothing.
   virtual std::optional<TLoopCounters> KeptLoops() { return std::nullopt; }
+  virtual void AdoptKeptLoops(const TLoopCounters&) {}
   // The rehearsal of Rehearse, the guard held: false when this control cannot rehearse; the plan
   // at its end, the control as it was before.
   virtual bool StartRehearsal() { return false; }
