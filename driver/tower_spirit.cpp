@@ -128,6 +128,7 @@ TSpiritAnswer TTowerSpirit::OpenLine(const TSpiritCall&, const TRow&) {
     return false;
   }
   BrickSilent = false;
+  KnownMap.reset();
   const bool opened = Tower.Open(device);
   Diagnostic = Tower.Diagnostic();
   return opened;

@@ -137,6 +137,7 @@ class TTowerSpirit : public TSpirit {
   bool BrickSilent = false;               // the tower or brick missed a request after every attempt
   bool SkippedSilent = false;             // the last request was not sent, the brick being silent
   QString SilenceReason;                  // what the request that found the brick silent was told
+  std::optional<TBrickMemoryMap> KnownMap;  // the map read last, while nothing can have changed it
   std::optional<TProgramPlan> Rehearsal;  // a program's steps while it is compiled with nothing sent
   TRcxCompiler RehearsedOver;             // the block being built before the rehearsal
 };

@@ -21,14 +21,7 @@ bool EndsWith(const TBytes& data, const TBytes& suffix) {
   return data.size() >= suffix.size() && std::equal(suffix.begin(), suffix.end(), data.end() - suffix.size());
 }
 
-// Requests that only read the brick: alive, poll, versions, memory map, battery, datalog upload.
-constexpr uint8_t kReadingOpcodes[] = {0x10, 0x12, 0x15, 0x20, 0x30, 0xA4};
-
-bool Harmless(const TBytes& body) {
-  return !body.empty() &&
-         std::find(std::begin(kReadingOpcodes), std::end(kReadingOpcodes), RcxFrame::PlainOpcode(body[0])) !=
-             std::end(kReadingOpcodes);
-}
+bool Harmless(const TBytes& body) { return !body.empty() && RcxFrame::OnlyReads(body[0]); }
 
 bool Contains(const TBytes& data, const TBytes& part) {
   return std::search(data.begin(), data.end(), part.begin(), part.end()) != data.end();
