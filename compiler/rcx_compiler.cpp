@@ -210,6 +210,8 @@ void TRcxCompiler::DropDeadPart(const TDeadPart& part) {
   if (!part.Dead) return;
   Block.Code.resize(part.Code);
   Jumps.resize(part.Jumps);
+  Block.Counters = part.Counters;
+  Block.Calls = part.Calls;
 }
 
 bool TRcxCompiler::EmptyBody(const TOpenStatement& loop) const {

@@ -72,11 +72,14 @@ class TRcxCompiler {
   enum class TStatement { Loop, Forever, While, If, Else };
   enum class TJumpKind { Test, Branch, Count };  // test and branch, branch always, decrement loop counter
   using TOperands = std::array<uint8_t, 5>;
-  // Where the code of a part that can never run begins; it is dropped when the part ends.
+  // Where the code of a part that can never run begins; it is dropped when the part ends, and
+  // what its loops and calls would need of the loop counters with it.
   struct TDeadPart {
     bool Dead = false;
     size_t Code = 0;                   // plain bytes before it
     size_t Jumps = 0;                  // jumps before it
+    int Counters = 0;                  // the block's counters and calls before it
+    std::array<int, 8> Calls{};
   };
   struct TOpenStatement {
     TStatement Kind;
@@ -108,7 +111,7 @@ class TRcxCompiler {
 
   bool BuildTest(int source1, int number1, int op, int source2, int number2, TTest& test);
   void OpenWithTest(TStatement kind, const TTest& test);
-  TDeadPart DeadHere() const { return {true, Block.Code.size(), Jumps.size()}; }
+  TDeadPart DeadHere() const { return {true, Block.Code.size(), Jumps.size(), Block.Counters, Block.Calls}; }
   void DropDeadPart(const TDeadPart& part);
   bool EmptyBody(const TOpenStatement& loop) const;
   void GuardVariableCount(int variable, int exit);

@@ -359,6 +359,27 @@ TEST(Compiler, FourNestedLoopsFitAndFreeTheirCounters) {
   EXPECT_EQ(compiler.Finish().Refusal, "");
 }
 
+// A part that can never run needs nothing of the loop counters: its loops and calls are dropped
+// with its code, and the live part keeps what it counted.
+TEST(Compiler, ADeadPartNeedsNoLoopCounters) {
+  TRcxCompiler compiler;
+  compiler.Begin(TBlockKind::Task, 0);
+  compiler.Loop(CON, 2);
+  compiler.Gosub(1);
+  compiler.If(CON, 1, EQ, CON, 2);
+  for (int i = 0; i < 3; ++i) compiler.Loop(CON, 2);
+  compiler.Gosub(2);
+  for (int i = 0; i < 3; ++i) compiler.Endloop();
+  compiler.Endif();
+  compiler.Endloop();
+  const TCompiledBlock block = compiler.Finish();
+  EXPECT_EQ(block.Refusal, "");
+  EXPECT_EQ(block.Counters, 1);
+  EXPECT_EQ(block.Calls[1], 1);
+  EXPECT_EQ(block.Calls[2], TCompiledBlock::kNoCall);
+  EXPECT_EQ(block.Code, TBytes({0x82, 0x02, 0x02, 0x37, 0x05, 0x17, 0x01, 0x27, 0x85}));
+}
+
 TEST(Compiler, BeginDropsAnUnfinishedBlock) {
   TRcxCompiler compiler;
   compiler.Begin(TBlockKind::Sub, 1);
