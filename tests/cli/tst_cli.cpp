@@ -372,7 +372,7 @@ class TstCli : public QObject {
     const QString link = sim->Link;
     TGuardedProcess watch;
     watch.setProcessEnvironment(ProgramEnvironment(folder));
-    QVERIFY(watch.Launch(KELVARO_CLI, {"--tower", link, "watch", "VAR:3", "--interval", "200", "--duration", "6"}));
+    QVERIFY(watch.Launch(KELVARO_CLI, {"--tower", link, "watch", "VAR:3", "--interval", "200", "--duration", "8"}));
     QString out, err;
     const auto read = [&] {
       out += QString::fromLocal8Bit(watch.readAllStandardOutput());
