@@ -15,6 +15,7 @@
 #include "cli/cli_remote.h"
 #include "cli/cli_trace.h"
 #include "cli/program_check.h"
+#include "cli/send_history.h"
 #include "cli/value_names.h"
 #include "document/document_files.h"
 #include "document/whole_files.h"
@@ -121,6 +122,7 @@ int Send(const QString& path, const TTowerRequest& tower, TTelling telling) {
     Say(advice);
     return ExitRefused;
   }
+  TSendHistory history(link, check.Program);  // earlier runs' sends count in the loop-counter check
   TLinkSession& session = *link.Session;
   int blocks = 0;
   QObject::connect(&session, &TLinkSession::RecordSending, &session, [&](int index, int count) {
@@ -136,6 +138,7 @@ int Send(const QString& path, const TTowerRequest& tower, TTelling telling) {
   QObject::connect(&session, &TLinkSession::TransferFailed, &session,
                    [&](int16_t, int16_t downloadNo) { failedDownload = downloadNo; });
   const TSendResult sent = session.Send(check.Program, {.TestLink = false, .TakePostedEvents = true});
+  history.Sent(sent);
   if (sent.End == TSendEnd::Refused) {  // nothing of the program went out
     Say(sent.Refusal);
     return ExitRefused;

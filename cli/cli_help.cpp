@@ -48,7 +48,8 @@ constexpr TCommandHelp Commands[] = {
     {"watch", "SOURCE:NUMBER... [--interval MS] [--duration S]", "poll values in turn, a CSV line each",
      "Polls the values in turn every MS milliseconds (default 250) for S seconds (default: until\n"
      "stopped) and prints each sample as a CSV line, time_ms,source,number,value. SOURCE and NUMBER\n"
-     "take the names poll takes (VAR:3, SENRAW:sensor_1, MOTSTA:Motor_a).\n"},
+     "take the names poll takes (VAR:3, SENRAW:sensor_1, MOTSTA:Motor_a). A tower whose device goes\n"
+     "away is opened again once it is back; one that stays away ends the watch with exit 3.\n"},
     {"do", "STATEMENTS... | -", "carry out statements at once, as the remote control's line does",
      "The statements (joined by blanks into one line) are checked as a program of their own, then\n"
      "sent at once: kelvaro-cli do 'SetPower(Motor_a,CON,3) On(Motor_a)'. - reads them from\n"

@@ -14,18 +14,20 @@ constexpr int kVar = 0, kCon = 2, kRan = 4, kProgram = 8;
 
 // The brick's two forms of each jump. The offset counts from its own first byte (the field), which
 // follows the opcode and a test's five operands; the near form's offset is one byte, the far one's two.
+// Forward, the near forms are used one byte short of what they encode: that reach is the one proven
+// on real bricks, the brick's own limit is not known.
 struct TJumpForm {
   uint8_t Near, Far;        // opcodes
   int Field;                // bytes in front of the offset
-  int NearLow, NearHigh;    // offsets the near form reaches
+  int NearLow, NearHigh;    // offsets the near form is used for
   int FarLow, FarHigh;      // offsets the far form reaches
 };
 
 constexpr TJumpForm JumpForms[] = {
     // near  far   field  near reach   far reach
-    {0x85, 0x95, 6, 0, 255, -32768, 32767},     // test and branch: unsigned near, signed far
-    {0x27, 0x72, 1, -127, 127, -32767, 32767},  // branch always: sign and magnitude
-    {0x37, 0x92, 1, 0, 255, 0, 65535},          // decrement loop counter: forward only
+    {0x85, 0x95, 6, 0, 254, -32768, 32767},     // test and branch: unsigned near, signed far
+    {0x27, 0x72, 1, -127, 126, -32767, 32767},  // branch always: sign and magnitude
+    {0x37, 0x92, 1, 0, 254, 0, 65535},          // decrement loop counter: forward only
 };
 
 uint8_t Low(int value) { return static_cast<uint8_t>(value & 0xFF); }
@@ -43,6 +45,19 @@ bool Holds(int v1, int op, int v2) {
     case 2: return v1 == v2;
     default: return v1 != v2;
   }
+}
+
+// The condition itself as a brick test, from the operands of its negation: != and == have codes
+// of their own; > and < have none, but against a constant first operand one moved by 1 serves.
+std::optional<std::array<uint8_t, 5>> PositiveTest(int code, int source1, int number1, uint8_t source2,
+                                                    uint8_t number2) {
+  int positive = code ^ 1;
+  if (code < 2) {
+    if (source1 != kCon || number1 == (code == 0 ? -32768 : 32767)) return std::nullopt;
+    number1 += code == 0 ? -1 : 1;
+  }
+  return std::array<uint8_t, 5>{static_cast<uint8_t>((positive << 6) | source1), source2, Low(number1),
+                                High(number1), number2};
 }
 
 bool Reaches(const TJumpForm& form, bool far, int d) {
@@ -170,18 +185,38 @@ bool TRcxCompiler::BuildTest(int source1, int number1, int op, int source2, int 
   if (!TestSource(source1) || !TestSource(source2) || source2 == kCon) return Refuse("a comparison of this source");
   if (number2 < 0 || number2 > 255) return Refuse("a comparison argument outside 0 to 255");
   test = TTest{false, false,
-               {static_cast<uint8_t>((code << 6) | source1), Low(source2), Low(number1), High(number1), Low(number2)}};
+               {static_cast<uint8_t>((code << 6) | source1), Low(source2), Low(number1), High(number1), Low(number2)},
+               PositiveTest(code, source1, number1, Low(source2), Low(number2))};
   return true;
 }
 
-// A condition known to hold needs no jump; one known to fail jumps over the block unasked.
+// A condition known to hold needs no test; a block behind one known to fail can never run, and its
+// code is dropped when it ends.
 void TRcxCompiler::OpenWithTest(TStatement kind, const TTest& test) {
   TOpenStatement statement{kind};
   if (kind == TStatement::While) statement.Top = PlacedLabel();
-  if (!test.Constant || !test.Holds) statement.Exit = NewLabel();
-  if (!test.Constant) AddJump(TJumpKind::Test, statement.Exit, test.Operands);
-  else if (!test.Holds) AddJump(TJumpKind::Branch, statement.Exit);
+  if (!test.Constant) {
+    statement.Exit = NewLabel();
+    AddJump(TJumpKind::Test, statement.Exit, test.Operands);
+    statement.Repeat = test.Positive;
+  } else if (!test.Holds) {
+    statement.Part = DeadHere();
+  }
+  statement.BodyCode = Block.Code.size();
+  statement.BodyJumps = Jumps.size();
   Nesting.push_back(statement);
+}
+
+void TRcxCompiler::DropDeadPart(const TDeadPart& part) {
+  if (!part.Dead) return;
+  Block.Code.resize(part.Code);
+  Jumps.resize(part.Jumps);
+  Block.Counters = part.Counters;
+  Block.Calls = part.Calls;
+}
+
+bool TRcxCompiler::EmptyBody(const TOpenStatement& loop) const {
+  return Block.Code.size() == loop.BodyCode && Jumps.size() == loop.BodyJumps;
 }
 
 bool TRcxCompiler::While(int source1, int number1, int op, int source2, int number2) {
@@ -207,24 +242,40 @@ bool TRcxCompiler::Endwhile() {
   if (!EndOf(TStatement::While, "Endwhile")) return false;
   const TOpenStatement loop = Nesting.back();
   Nesting.pop_back();
-  AddJump(TJumpKind::Branch, loop.Top);
-  Place(loop.Exit);
+  if (loop.Part.Dead) {
+    DropDeadPart(loop.Part);
+  } else if (loop.Repeat && EmptyBody(loop)) {
+    // Nothing to do while the condition holds: one test that jumps back to itself.
+    Jumps.pop_back();
+    AddJump(TJumpKind::Test, loop.Top, *loop.Repeat);
+  } else {
+    AddJump(TJumpKind::Branch, loop.Top);
+    Place(loop.Exit);
+  }
   return Block.Refusal.empty();
 }
 
+// After a constant condition only one of the two parts can run, and no branch joins them.
 bool TRcxCompiler::Else() {
   if (!EndOf(TStatement::If, "Else")) return false;
   TOpenStatement& branch = Nesting.back();
-  const int end = NewLabel();
-  AddJump(TJumpKind::Branch, end);
-  Place(branch.Exit);
-  branch = TOpenStatement{TStatement::Else, kNoLabel, end};
+  TOpenStatement elsePart{TStatement::Else};
+  if (branch.Exit == kNoLabel) {
+    if (branch.Part.Dead) DropDeadPart(branch.Part);
+    else elsePart.Part = DeadHere();
+  } else {
+    elsePart.Exit = NewLabel();
+    AddJump(TJumpKind::Branch, elsePart.Exit);
+    Place(branch.Exit);
+  }
+  branch = elsePart;
   return Block.Refusal.empty();
 }
 
 bool TRcxCompiler::Endif() {
   if (Nesting.empty() || (Nesting.back().Kind != TStatement::If && Nesting.back().Kind != TStatement::Else))
     return Refuse("Endif without its If");
+  DropDeadPart(Nesting.back().Part);
   Place(Nesting.back().Exit);
   Nesting.pop_back();
   return Block.Refusal.empty();

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,15 +76,29 @@ class TRcxCompiler {
   static constexpr int kNoLabel = -1;
   enum class TStatement { Loop, Forever, While, If, Else };
   enum class TJumpKind { Test, Branch, Count };  // test and branch, branch always, decrement loop counter
+  using TOperands = std::array<uint8_t, 5>;
+  // Where the code of a part that can never run begins; it is dropped when the part ends, and
+  // what its loops and calls would need of the loop counters with it.
+  struct TDeadPart {
+    bool Dead = false;
+    size_t Code = 0;                   // plain bytes before it
+    size_t Jumps = 0;                  // jumps before it
+    int Counters = 0;                  // the block's counters and calls before it
+    std::array<int, 8> Calls{};
+  };
   struct TOpenStatement {
     TStatement Kind;
     int Top = kNoLabel;                // label the loop or while returns to
     int Exit = kNoLabel;               // label of its forward jump: past the loop, the else part or the end
+    TDeadPart Part{};                  // the part now open, when its constant condition rules it out
+    std::optional<TOperands> Repeat{}; // a while's test as a jump back while it holds
+    size_t BodyCode = 0, BodyJumps = 0;  // where a while's body begins
   };
   struct TTest {
     bool Constant;                     // both operands are constants: decided here
     bool Holds;                        // the constant condition's value
-    std::array<uint8_t, 5> Operands;   // the negated test: condition and sources, arguments
+    TOperands Operands;                // the negated test: condition and sources, arguments
+    std::optional<TOperands> Positive{};  // the test itself, where the brick has a code for it
   };
   // A jump is laid out when the block closes, in the shortest form that reaches its target.
   struct TJump {
@@ -101,6 +116,9 @@ class TRcxCompiler {
 
   bool BuildTest(int source1, int number1, int op, int source2, int number2, TTest& test);
   void OpenWithTest(TStatement kind, const TTest& test);
+  TDeadPart DeadHere() const { return {true, Block.Code.size(), Jumps.size(), Block.Counters, Block.Calls}; }
+  void DropDeadPart(const TDeadPart& part);
+  bool EmptyBody(const TOpenStatement& loop) const;
   void GuardVariableCount(int variable, int exit);
   bool EndOf(TStatement kind, const char* name);
   int NewLabel();

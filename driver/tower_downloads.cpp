@@ -26,17 +26,19 @@ TSpiritAnswer TTowerSpirit::EndSub(const TSpiritCall&, const TRow&) { return Clo
 int16_t TTowerSpirit::CloseAndReport(TBlockKind kind) {
   int number = 0;
   const int16_t code = CloseBlock(kind, number);
-  if (code != kNoBlock) ReportDownloadDone(code, static_cast<int16_t>(number));
+  if (code != kNoBlock && !Rehearsing()) ReportDownloadDone(code, static_cast<int16_t>(number));
   return code;
 }
 
 int16_t TTowerSpirit::CloseBlock(TBlockKind kind, int& number) {
   if (!InBlock()) return kNoBlock;
   if (Compiler.Kind() != kind) Compiler.Refuse("a block closed by the wrong statement");
-  const TCompiledBlock block = Compiler.Finish();
-  if (OnBlock) OnBlock(block);
+  TCompiledBlock block = Compiler.Finish();
+  if (OnBlock && !Rehearsing()) OnBlock(block);
   number = block.Number;
-  return Transfer(block);
+  if (!Rehearsing()) return Transfer(block);
+  Rehearsal->push_back({kind == TBlockKind::Task ? TSpiritOp::Endoftask : TSpiritOp::EndofSub, number, std::move(block)});
+  return 0;
 }
 
 int16_t TTowerSpirit::LinkCode(TLinkResult result) {

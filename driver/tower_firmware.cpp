@@ -14,6 +14,7 @@ std::optional<TRcxVersions> TTowerSpirit::Versions() {
 }
 
 TFirmwareOutcome TTowerSpirit::Firmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks) {
+  KnownMap.reset();
   if (!Tower.IsOpen()) {
     Diagnostic = QStringLiteral("The tower's port is not open.");
     return {false, false, QStringLiteral("The tower's port is not open: run the link test, then download the "

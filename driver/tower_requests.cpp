@@ -26,6 +26,7 @@ TReply TTowerSpirit::Ask(const TBytes& body, int attempts, TTowerLink::TDuration
                                 "tower, then run the link test.").arg(SilenceReason);
     return TReply{TLinkResult::NoReply, {}};
   }
+  if (body.empty() || !RcxFrame::OnlyReads(body[0])) KnownMap.reset();
   TReply reply = Tower.Request(body, attempts, timeout);
   Diagnostic = Tower.Diagnostic();
   NoteSilence(reply.Result);
@@ -117,11 +118,15 @@ TSpiritAnswer TTowerSpirit::Battery(const TSpiritCall&, const TRow& row) {
 }
 
 // Like the versions, an extra that only adds to what is shown: a brick that does not answer it is
-// not marked silent, and a reply that is no memory map counts as none.
+// not marked silent, and a reply that is no memory map counts as none. The map holds until a
+// request that may change the brick's memory goes out or the line opens anew, so that the checks
+// of one send read it once (its 188 bytes take over a second on the wire).
 std::optional<TBrickMemoryMap> TTowerSpirit::MemoryMap() {
   if (!Tower.IsOpen() || BrickSilent) return std::nullopt;
+  if (KnownMap) return KnownMap;
   const TReply reply = Tower.Request({Op::MemoryMap}, ImmediateAttempts);
   Diagnostic = Tower.Diagnostic();
   if (reply.Result != TLinkResult::Ok) return std::nullopt;
-  return TBrickMemoryMap::FromReply(reply.Payload);
+  KnownMap = TBrickMemoryMap::FromReply(reply.Payload);
+  return KnownMap;
 }

@@ -96,6 +96,7 @@ const TTowerSpirit::TRow& TTowerSpirit::RowOf(TSpiritOp op) {
 TSpiritAnswer TTowerSpirit::Carry(const TSpiritCall& call) {
   const TRow& row = RowOf(call.Op);
   if (InBlock()) Compiler.Statement();  // every call inside a block is one statement
+  if (Rehearsing()) return Rehearse(call);
   return (this->*row.Run)(call, row);
 }
 
@@ -128,6 +129,7 @@ TSpiritAnswer TTowerSpirit::OpenLine(const TSpiritCall&, const TRow&) {
     return false;
   }
   BrickSilent = false;
+  KnownMap.reset();
   const bool opened = Tower.Open(device);
   Diagnostic = Tower.Diagnostic();
   return opened;

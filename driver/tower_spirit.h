@@ -40,6 +40,7 @@ class TTowerSpirit : public TSpirit {
 
   int16_t ComPortNo() const override { return Port; }
   QString PortDiagnostic() const override { return Diagnostic; }
+  bool PortOpen() const override { return Tower.IsOpen(); }
   void BeginUserAction() override;
 
   // The exchange layer, for the benchmark's byte counts.
@@ -55,6 +56,10 @@ class TTowerSpirit : public TSpirit {
   TFirmwareOutcome Firmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks) override;
   // What this driver downloaded, kept for its own guard at each download.
   std::optional<TLoopCounters> KeptLoops() override { return LoopCounters; }
+  void AdoptKeptLoops(const TLoopCounters& loops) override { LoopCounters = loops; }
+  // A program compiled with nothing sent (tower_rehearsal.cpp).
+  bool StartRehearsal() override;
+  TProgramPlan EndRehearsal() override;
 
  private:
   struct TRow;
@@ -107,6 +112,8 @@ class TTowerSpirit : public TSpirit {
   TSpiritAnswer EndSub(const TSpiritCall& call, const TRow& row);
 
   bool InBlock() const { return Compiler.IsOpen(); }
+  bool Rehearsing() const { return Rehearsal.has_value(); }
+  TSpiritAnswer Rehearse(const TSpiritCall& call);
   bool Command(const TBytes& body);
   bool Refused(const char* why);
   TReply Ask(const TBytes& body, int attempts);
@@ -132,6 +139,9 @@ class TTowerSpirit : public TSpirit {
   bool BrickSilent = false;               // the tower or brick missed a request after every attempt
   bool SkippedSilent = false;             // the last request was not sent, the brick being silent
   QString SilenceReason;                  // what the request that found the brick silent was told
+  std::optional<TBrickMemoryMap> KnownMap;  // the map read last, while nothing can have changed it
+  std::optional<TProgramPlan> Rehearsal;  // a program's steps while it is compiled with nothing sent
+  TRcxCompiler RehearsedOver;             // the block being built before the rehearsal
 };
 
 class TTowerPorts;

@@ -87,6 +87,21 @@ void ReportInterval(const TWatchSampler& sampler, int asked, bool& told, QTextSt
   err.flush();
 }
 
+// A device that went away mid-watch (an adapter pulled out, a simulator restarted) is opened again
+// once it is back, as the window's link test reopens it; the rounds then find the brick again.
+class TPortWatch {
+ public:
+  void Step(TSpirit& spirit, QTextStream& err) {
+    if (spirit.PortOpen()) return;
+    Gone = true;
+    if (!spirit.OpenPort()) return;
+    Gone = false;
+    err << "the tower's port is back and open again\n";
+    err.flush();
+  }
+  bool Gone = false;  // the port is closed since its device went away
+};
+
 }  // namespace
 
 std::optional<TWatchSource> ParseWatchSource(const QString& argument) {
@@ -123,7 +138,9 @@ int RunWatchCommand(TSpirit& spirit, const QStringList& args, QTextStream& out, 
   };
   out << kCsvHeader;
   bool wasSilent = false, toldInterval = false;
+  TPortWatch port;
   while (!parsed.DurationMs || sampler.NowMs() < *parsed.DurationMs) {
+    port.Step(spirit, err);
     int64_t wait = sampler.Step(spirit);
     ReportSilence(sampler, wasSilent, err);
     ReportInterval(sampler, parsed.IntervalMs, toldInterval, err);
@@ -131,6 +148,11 @@ int RunWatchCommand(TSpirit& spirit, const QStringList& args, QTextStream& out, 
     if (wait > 0) QThread::msleep(static_cast<unsigned long>(wait));
   }
   out.flush();
+  if (port.Gone) {
+    err << "the tower's port did not come back within the watch: " << spirit.PortDiagnostic() << "\n";
+    err.flush();
+    return kWatchNoBrick;
+  }
   return arrived > 0 ? kWatchDone : kWatchNoBrick;
 }
 

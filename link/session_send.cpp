@@ -19,6 +19,33 @@ int BlockCount(const TCommandList& program) {
   }));
 }
 
+// The slot the brick is in, where the program downloads or deletes before it chooses one; empty
+// when that cannot be read.
+std::optional<int> StartingSlot(TSpirit& spirit, TBrickCalls& calls, const TProgramPlan& plan) {
+  constexpr int16_t kProgramSlot = 8;
+  if (!plan.empty() && plan.front().Op == TSpiritOp::SelectPrgm) return 0;  // chosen before it matters
+  try {
+    return calls.Run([&] { return int(spirit.Poll(kProgramSlot, 0)); });
+  } catch (const TSpiritError&) {
+    return std::nullopt;
+  }
+}
+
+// The whole program compiled before any of it goes out, then set against the brick's memory; the
+// brick's own refusal stays for what its memory map cannot foresee.
+QString WholeProgramRefusal(TSpirit& spirit, TBrickCalls& calls, const TCommandList& program) {
+  const std::optional<TProgramPlan> plan = calls.Run([&] {
+    return spirit.Rehearse([&] {
+      for (int i = 0; i < program.Records(); ++i) SendRecord(spirit, program.CommandList[i]);
+    });
+  });
+  if (!plan) return {};
+  if (QString refusal = PlanBlockRefusal(*plan); !refusal.isEmpty() || !PlanHasBlocks(*plan)) return refusal;
+  const std::optional<TBrickMemoryMap> map = calls.Run([&] { return spirit.ReadMemoryMap(); });
+  if (!map) return {};
+  return PlanMemoryRefusal(*plan, *map, StartingSlot(spirit, calls, *plan));
+}
+
 }  // namespace
 
 // The closing steps run on every way out once the link was found free, a control error included.
@@ -56,7 +83,10 @@ QString TLinkSession::SendRefusal(const TCommandList& program, TSendOptions opti
   if (!options.Checked) return "First check and compile";
   // The brick's own account of what earlier sends left on it counts as well: the driver would
   // otherwise refuse a clash with it only after earlier blocks of this program had gone out.
-  return ProgramLoopClash(program, Calls.Run([this] { return Spirit.LoopsOnBrick(); }));
+  if (QString clash = ProgramLoopClash(program, Calls.Run([this] { return Spirit.LoopsOnBrick(); }));
+      !clash.isEmpty())
+    return clash;
+  return WholeProgramRefusal(Spirit, Calls, program);
 }
 
 void TLinkSession::CloseSend() {

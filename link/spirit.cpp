@@ -41,3 +41,21 @@ TFirmwareOutcome TSpirit::DownloadFirmware(const TFirmwareImage& image, const TF
 std::optional<TLoopCounters> TSpirit::LoopsOnBrick() {
   return Guarded([&] { return KeptLoops(); });
 }
+
+void TSpirit::AdoptLoops(const TLoopCounters& loops) {
+  Guarded([&] {
+    AdoptKeptLoops(loops);
+    return true;
+  });
+}
+
+std::optional<TProgramPlan> TSpirit::Rehearse(const std::function<void()>& calls) {
+  if (!Guarded([&] { return StartRehearsal(); })) return std::nullopt;
+  try {
+    calls();
+  } catch (...) {
+    Guarded([&] { return EndRehearsal(); });
+    throw;
+  }
+  return Guarded([&] { return EndRehearsal(); });
+}

@@ -17,6 +17,7 @@
 #include "compiler/loop_counters.h"
 #include "link/firmware.h"
 #include "link/memory_map.h"
+#include "link/program_plan.h"
 #include "link/spirit_ops.h"
 
 class TSpiritError : public std::runtime_error {
@@ -127,6 +128,9 @@ class TSpirit : public QObject {
   // Why the last port operation failed, for the user to mend the set-up ("" when nothing to say):
   // the device path and the system's reason. Shown beside the link test's result labels.
   virtual QString PortDiagnostic() const { return {}; }
+  // Whether the tower's port is open; false once its device went away (it is closed then). Asks
+  // nothing of the brick.
+  virtual bool PortOpen() const { return true; }
 
   // The brick's versions (request 15); empty when they could not be read or this control cannot.
   std::optional<TRcxVersions> ReadVersions();
@@ -139,6 +143,13 @@ class TSpirit : public QObject {
   // selected: what a send decided as a whole meets on the brick. None when the control keeps no
   // such account. Asks nothing of the brick.
   std::optional<TLoopCounters> LoopsOnBrick();
+  // What another run of this program recorded of the brick's loops takes the place of this
+  // control's own account, for a control that keeps one. Asks nothing of the brick.
+  void AdoptLoops(const TLoopCounters& loops);
+  // The program's calls, made by `calls`, compiled with nothing sent and no done event: what the
+  // control would download, in order, with the slot choices and deletions between. None when
+  // this control cannot tell.
+  std::optional<TProgramPlan> Rehearse(const std::function<void()>& calls);
 
   // Marks the start of a user action that talks to the brick (a link test, a send, a poll, a
   // SetVar, an autopoll tick, a range button): a brick found silent by an earlier action is asked
@@ -165,6 +176,11 @@ class TSpirit : public QObject {
   }
   // The account of LoopsOnBrick, the guard held; a control that keeps none knows nothing.
   virtual std::optional<TLoopCounters> KeptLoops() { return std::nullopt; }
+  virtual void AdoptKeptLoops(const TLoopCounters&) {}
+  // The rehearsal of Rehearse, the guard held: false when this control cannot rehearse; the plan
+  // at its end, the control as it was before.
+  virtual bool StartRehearsal() { return false; }
+  virtual TProgramPlan EndRehearsal() { return {}; }
   // Whether a call may start while another is under way (from inside WhileWaiting, or from a
   // handler of OnDownloadDone emitted inside a call). A control that talks to a brick refuses it
   // with TSpiritError before it touches anything; a test double may let it through to show what

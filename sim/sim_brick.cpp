@@ -47,7 +47,7 @@ void TSimBrick::HandleRequest(const TBytes& body, TSimTime at) {
   const uint8_t opcode = body[0];
   if (opcode != RcxFrame::kSetMessage && LastAccepted == opcode) {
     ++Repeats;
-    if (!LastReply.empty()) SendFrame(LastReply, at);
+    if (!LastReply.empty() && !Faults.SilentRepeats) SendFrame(LastReply, at);
     if (OnExchange) OnExchange(body, LastReply);
     return;
   }

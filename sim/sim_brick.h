@@ -23,6 +23,7 @@ struct TSimFaults {
   int DropReplies = 0;                    // the next n replies are lost (negative: all of them)
   TSimTime ReplyDelay{0};                 // extra time before a reply starts (a late reply)
   bool RefuseDownload = false;            // every start download is refused (status 1)
+  bool SilentRepeats = false;             // an identical repeat is ignored without an answer
   std::optional<size_t> GoneAfterBytes;   // the tower dies after this many more host bytes
 };
 

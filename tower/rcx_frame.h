@@ -35,6 +35,13 @@ constexpr uint8_t PlainOpcode(uint8_t opcode) { return static_cast<uint8_t>(opco
 constexpr uint8_t ReplyOpcode(uint8_t requestOpcode) { return static_cast<uint8_t>(~requestOpcode); }
 // Whether a reply's first body byte answers this request as it was sent, toggle bit included: the
 // twin's complement answers an earlier request or an earlier attempt, never this one.
+// Requests that only read the brick: alive, poll, versions, memory map, battery, datalog upload.
+constexpr bool OnlyReads(uint8_t opcode) {
+  constexpr uint8_t kReading[] = {0x10, 0x12, 0x15, 0x20, 0x30, 0xA4};
+  for (uint8_t reading : kReading)
+    if (PlainOpcode(opcode) == reading) return true;
+  return false;
+}
 constexpr bool AnswersRequest(uint8_t replyOpcode, uint8_t requestOpcode) {
   return replyOpcode == ReplyOpcode(requestOpcode);
 }
@@ -50,6 +57,8 @@ class TToggle {
   void Apply(TBytes& body) { if (!body.empty()) body[0] = Next(body[0]); }
   // Forgets the last opcode (a fresh port, a brick that may have restarted).
   void Reset() { LastSent.reset(); }
+  // Notes an opcode sent outside the rule (the flipped retry of a run's first request).
+  void Sent(uint8_t opcode) { LastSent = opcode; }
   std::optional<uint8_t> Last() const { return LastSent; }
 
  private:

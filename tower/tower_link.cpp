@@ -21,6 +21,8 @@ bool EndsWith(const TBytes& data, const TBytes& suffix) {
   return data.size() >= suffix.size() && std::equal(suffix.begin(), suffix.end(), data.end() - suffix.size());
 }
 
+bool Harmless(const TBytes& body) { return !body.empty() && RcxFrame::OnlyReads(body[0]); }
+
 bool Contains(const TBytes& data, const TBytes& part) {
   return std::search(data.begin(), data.end(), part.begin(), part.end()) != data.end();
 }
@@ -62,6 +64,8 @@ bool TTowerLink::Open(const QString& device) {
   }
   Line = std::move(line);
   Toggle.Reset();
+  FirstOfRun = true;
+  Twins.reset();
   // A fresh line talks at once, as hosts that work with real towers do; a tower that was asleep
   // and let the first packet pass unheard is woken then (see Request).
   LastTraffic = Clock::now();
@@ -256,21 +260,15 @@ bool TTowerLink::Attempt(const TBytes& packet, const TBytes& body, TDuration rep
     scan = RcxFrame::ScanReply(data.data() + skip, data.size() - skip, body);
     return scan.Found;
   };
-  // A tower that echoes shows itself within the packet's wire time; silence by then means none.
-  if (echoes && !ReadUntil(heard, sent + WireTime(packet.size()) + Timing.EchoSlack, [](const TBytes& data) {
-        return !data.empty();
-      }))
-    return false;
-  const bool silent = echoes && heard.empty();
-  if (!silent && !replied(heard)) {
-    const Clock::time_point deadline = sent + WireTime(packet.size() + replySize) + replyTimeout;
-    if (!ReadUntil(heard, deadline, replied)) return false;
-    // A frame still arriving at the deadline is read to its end: it may be the answer, and the
-    // next attempt must not go out over it.
-    const Clock::time_point end = Clock::now() + Timing.SettleBudget;
-    while (!scan.Found && Arriving() && Clock::now() < end)
-      if (!ReadUntil(heard, std::min(end, LastByteIn + Timing.QuietGap), replied)) return false;
-  }
+  // The reply is awaited as for any request, echo or not: a tower that did not hear itself says
+  // nothing about the brick, which may answer all the same.
+  const Clock::time_point deadline = sent + WireTime(packet.size() + replySize) + replyTimeout;
+  if (!ReadUntil(heard, deadline, replied)) return false;
+  // A frame still arriving at the deadline is read to its end: it may be the answer, and the
+  // next attempt must not go out over it.
+  const Clock::time_point end = Clock::now() + Timing.SettleBudget;
+  while (!scan.Found && Arriving() && Clock::now() < end)
+    if (!ReadUntil(heard, std::min(end, LastByteIn + Timing.QuietGap), replied)) return false;
   result.Found = scan.Found;
   if (scan.Found) {
     result.Payload.assign(scan.Body.begin() + 1, scan.Body.end());
@@ -285,17 +283,22 @@ TReply TTowerLink::Request(TBytes body, int attempts, TDuration replyTimeout) {
   if (!IsOpen()) return Fail(TLinkResult::NotOpen, QStringLiteral("The tower's port is not open."));
   WakeIfIdle();
   if (!IsOpen()) return Fail(TLinkResult::Lost, {});
-  if (!LetLineSettle()) return Fail(TLinkResult::Lost, {});
+  if (!LetLineSettle() || !LetTwinsPass(body)) return Fail(TLinkResult::Lost, {});
   Flush();
   Toggle.Apply(body);
-  const TBytes packet = RcxFrame::EncodePacket(body);
+  TBytes packet = RcxFrame::EncodePacket(body);
   ++Totals.Requests;
   TEcho echo = TEcho::Missing;
-  for (int i = 0; i < std::max(1, attempts); ++i) {
+  attempts = std::max(1, attempts);
+  const int flipAt = !FirstOfRun ? -1 : Harmless(body) ? 1 : attempts++;
+  for (int i = 0; i < attempts; ++i) {
+    if (i == flipAt) FlipFirstRequest(body, packet);
     TAttempt attempt;
     if (!Attempt(packet, body, replyTimeout, attempt)) return Fail(TLinkResult::Lost, {});
+    if (Twins) TwinsQuiet = Clock::now() + Timing.ReplyTimeout;
     if (attempt.Echo != TEcho::Missing) Unwoken = false;
     if (attempt.Found) {
+      FirstOfRun = false;
       LastDiagnostic.clear();
       return {TLinkResult::Ok, std::move(attempt.Payload)};
     }
@@ -315,6 +318,29 @@ TReply TTowerLink::Request(TBytes body, int attempts, TDuration replyTimeout) {
                                                      "and the RCX did not answer.").arg(DevicePath));
   return Fail(TLinkResult::NoReply, QStringLiteral("The RCX did not answer on %1: is it switched on and in "
                                                    "front of the tower?").arg(DevicePath));
+}
+
+// A run's first request cannot know the opcode the brick last took, which an earlier run may
+// have ended with: a brick that ignores a repeat would never answer its retries. So they go out
+// with the toggle bit flipped, once; the brick then takes one of the two forms. A request that
+// changes nothing on the brick flips at its first retry; any other only after its plain
+// attempts, since a brick that took it but whose answer was lost would carry it out again.
+void TTowerLink::FlipFirstRequest(TBytes& body, TBytes& packet) {
+  if (body.empty() || body[0] == RcxFrame::kSetMessage) return;
+  Twins = RcxFrame::PlainOpcode(body[0]);
+  body[0] ^= RcxFrame::kToggleBit;
+  Toggle.Sent(body[0]);
+  packet = RcxFrame::EncodePacket(body);
+}
+
+// A request that went out in both forms may still be answered late for the older form, which the
+// same request sent next would take for its own answer: that answer is let pass first, as long
+// as a brick may be late.
+bool TTowerLink::LetTwinsPass(const TBytes& body) {
+  if (!Twins || body.empty() || RcxFrame::PlainOpcode(body[0]) != *Twins) return true;
+  Twins.reset();
+  TBytes heard;
+  return ReadUntil(heard, TwinsQuiet, [](const TBytes&) { return false; });
 }
 
 bool TTowerLink::Send(TBytes body) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "tower/rcx_frame.h"
 #include "tower/tower_line.h"
@@ -110,6 +111,8 @@ class TTowerLink {
   bool Arriving() const;
   bool LetAnswerPass(const TBytes& packet, const TBytes& body, TBytes& heard);
   void WakeIfIdle();
+  void FlipFirstRequest(TBytes& body, TBytes& packet);
+  bool LetTwinsPass(const TBytes& body);
   // Nominal time on this link's wire for n bytes.
   TDuration WireTime(size_t bytes) const;
   void Flush();
@@ -125,6 +128,9 @@ class TTowerLink {
   std::chrono::steady_clock::time_point LastTraffic;  // last byte written or read
   std::chrono::steady_clock::time_point LastByteIn;   // last byte read
   bool InputEndedFrame = true;             // the last byte read closed the reply that was awaited
+  bool FirstOfRun = false;                 // no request has been answered since the line opened
+  std::optional<uint8_t> Twins;            // plain opcode of the request that went out in both forms
+  std::chrono::steady_clock::time_point TwinsQuiet;  // by then no brick answers its older form
   bool Unwoken = false;                    // the line opened and no wake-up has run on it yet
   TLinkCounters Totals;
 };

@@ -3,6 +3,7 @@
 // the brick, poll and setvar, a brick that stops answering mid-send, the tower from the option,
 // the environment and the stored choice, the ports list, --help, and every exit code.
 #include <QTest>
+#include <optional>
 
 #include "tower/rcx_frame.h"
 #include "tower/tower_choice.h"
@@ -257,7 +258,12 @@ class TstCli : public QObject {
     QTest::newRow("version") << QStringList{"--version"} << 0 << "";
     QTest::newRow("a command's help") << QStringList{"--tower", "{DIR}/none", "send", "--help"} << 0 << "";
     QTest::newRow("the brick's memory is full") << QStringList{"--tower", "{SIM}", "send", "{DIR}/big.klx"} << 4
-        << "kelvaro-cli: the RCX refused the download of task 0 (code 1: not enough memory on the RCX)";
+        << "kelvaro-cli: Kelvaro's own memory check, before sending: the program needs 7000 bytes of the RCX's memory "
+           "up to Task 0, and 6144 are free once the blocks it replaces are counted; nothing of the program was sent: "
+           "the RCX keeps what it had.";
+    QTest::newRow("a sub that calls a sub") << QStringList{"--tower", "{SIM}", "send", "{DIR}/subcall.klx"} << 4
+        << "kelvaro-cli: Kelvaro's own check, before sending: Sub 1 cannot be sent, the RCX cannot hold a sub that "
+           "calls a sub; nothing of the program was sent: the RCX keeps what it had.";
   }
   void exitCodes() {
     QFETCH(QStringList, arguments);
@@ -270,6 +276,8 @@ class TstCli : public QObject {
     QByteArray big = "BeginOfTask(Main)\r\n";
     for (int i = 0; i < 1400; ++i) big += "  SetVar(1,CON,1000)\r\n";
     WriteFile(folder, "big.klx", big + "Endoftask()\r\n");
+    WriteFile(folder, "subcall.klx", "BeginOfTask(0)\r\nSetVar(1,CON,5)\r\nEndoftask()\r\nBeginOfSub(1)\r\nGoSub(2)\r\n"
+                                     "EndOfSub()\r\n");
     for (QString& argument : arguments) argument = Expand(argument, folder, sim.Link);
     const TRun run = RunCli(folder, arguments);
     QTEST(run.Exit, "exit");
@@ -342,6 +350,26 @@ class TstCli : public QObject {
              qPrintable(send.Err));
   }
 
+  // A brick that ignores a repeated request without answering it: the send ends with the opcode
+  // the poll's run begins with, and the poll still gets through, its retry going out flipped.
+  void aBrickSilentOnRepeatsTakesTheNextRun() {
+    QTemporaryDir folder;
+    TPtyBrick brick;
+    QVERIFY2(brick.Start(), brick.ErrorText().c_str());
+    brick.WithBrick([](TSimBrick& b) { return b.Faults.SilentRepeats = true; });
+    const QString tower = QString::fromStdString(brick.SlavePath());
+    const QString program = WriteFile(folder, "p.klx", "SetVar(9,CON,2027)\r\n");
+    const TRun send = RunCli(folder, {"--tower", tower, "send", "--quiet", program});
+    QCOMPARE(send.Err, QString());
+    QCOMPARE(send.Exit, 0);
+    for (int run = 0; run < 2; ++run) {
+      const TRun poll = RunCli(folder, {"--tower", tower, "poll", "VAR", "9"});
+      QCOMPARE(poll.Err, QString());
+      QCOMPARE(poll.Out, QString("2027\n"));
+    }
+    QVERIFY(brick.WithBrick([](TSimBrick& b) { return b.Repeats; }) > 0);
+  }
+
   // --tower wins over KELVARO_TOWER, which wins over the choice stored by the tower dialog.
   void towerFromOptionEnvironmentAndStoredChoice() {
     QTemporaryDir folder;
@@ -400,6 +428,50 @@ class TstCli : public QObject {
     const TRun datalog = RunCli(folder, tower + QStringList{"datalog", "--csv"});
     QCOMPARE(datalog.Exit, 0);
     QVERIFY2(datalog.Out.startsWith("time_ms,source,number,value\n"), qPrintable(datalog.Out));
+  }
+
+  // The tower's device goes away mid-watch: the watch reopens it once it is back and says so, and
+  // the samples after it carry values again; a device that stays away ends the watch with exit 3
+  // and one line.
+  void watchReopensAPortThatCameBack_data() {
+    QTest::addColumn<bool>("comesBack");
+    QTest::newRow("back within the watch") << true;
+    QTest::newRow("gone for good") << false;
+  }
+  void watchReopensAPortThatCameBack() {
+    QFETCH(bool, comesBack);
+    QTemporaryDir folder;
+    std::optional<TRcxSimProcess> sim(std::in_place, folder);
+    QVERIFY(sim->Ready());
+    const QString link = sim->Link;
+    TGuardedProcess watch;
+    watch.setProcessEnvironment(ProgramEnvironment(folder));
+    QVERIFY(watch.Launch(KELVARO_CLI, {"--tower", link, "watch", "VAR:3", "--interval", "200", "--duration", "8"}));
+    QString out, err;
+    const auto read = [&] {
+      out += QString::fromLocal8Bit(watch.readAllStandardOutput());
+      err += QString::fromLocal8Bit(watch.readAllStandardError());
+    };
+    QVERIFY(QTest::qWaitFor([&] { read(); return out.count('\n') >= 3; }, 5000));
+    sim.reset();
+    QVERIFY(QTest::qWaitFor([&] { read(); return err.contains("still asking"); }, 5000));
+    if (comesBack) sim.emplace(folder);
+    QVERIFY(watch.waitForFinished(20000));
+    read();
+    const QStringList said = err.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList samples = out.split(u'\n', Qt::SkipEmptyParts);
+    if (comesBack) {
+      QCOMPARE(watch.exitCode(), 0);
+      QVERIFY2(said.contains("kelvaro-cli: the tower's port is back and open again") &&
+                   said.contains("kelvaro-cli: the RCX answers again"),
+               qPrintable(err));
+      QVERIFY2(samples.last().endsWith(",0,3,0"), qPrintable(out));
+    } else {
+      QCOMPARE(watch.exitCode(), 3);
+      QVERIFY2(said.last().startsWith("kelvaro-cli: the tower's port did not come back within the watch: "),
+               qPrintable(err));
+      QCOMPARE(said.filter("did not come back").size(), 1);
+    }
   }
 
   void helpListsEveryCommand() {

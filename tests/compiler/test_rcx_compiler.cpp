@@ -117,7 +117,8 @@ const TCase Cases[] = {
        c.Endif();
      },
      {0x51, 0x01}},
-    {"IfConstantFalseJumpsOver", TBlockKind::Task,
+    // Two constants compared: the part that can never run is not in the code, nor any test.
+    {"IfConstantFalseKeepsTheElse", TBlockKind::Task,
      [](TRcxCompiler& c) {
        c.If(CON, 0, GT, CON, 1);
        c.Instruction(Beep);
@@ -125,7 +126,63 @@ const TCase Cases[] = {
        c.Instruction(Sweep);
        c.Endif();
      },
-     {0x27, 0x05, 0x51, 0x01, 0x27, 0x03, 0x51, 0x02}},
+     {0x51, 0x02}},
+    {"IfConstantTrueDropsTheElse", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.If(CON, 1, EQ, CON, 1);
+       c.Instruction(Beep);
+       c.Else();
+       c.Instruction(Sweep);
+       c.Endif();
+       c.Instruction(Beep);
+     },
+     {0x51, 0x01, 0x51, 0x01}},
+    {"IfConstantFalseWithNestedBlocks", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.Instruction(Sweep);
+       c.If(CON, 1, EQ, CON, 2);
+       c.Loop(CON, 2);
+       c.If(VAR, 0, EQ, VAR, 1);
+       c.Instruction(Beep);
+       c.Endif();
+       c.Endloop();
+       c.Endif();
+       c.Instruction(Beep);
+     },
+     {0x51, 0x02, 0x51, 0x01}},
+    {"WhileConstantFalse", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.While(CON, 3, LT, CON, 2);
+       c.Instruction(Beep);
+       c.Endwhile();
+     },
+     {}},
+    // An empty While: one test that jumps back to itself while the condition holds.
+    {"EmptyWhileEqual", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.While(VAR, 0, EQ, VAR, 1);
+       c.Endwhile();
+     },
+     {0x95, 0xC0, 0x00, 0x00, 0x00, 0x01, 0xFA, 0xFF}},
+    {"EmptyWhileGreaterThanConstant", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.While(VAR, 1, GT, CON, 5);  // 5 < v1, that is 6 <= v1
+       c.Endwhile();
+     },
+     {0x95, 0x02, 0x00, 0x06, 0x00, 0x01, 0xFA, 0xFF}},
+    {"EmptyWhileConstantTrue", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.While(CON, 1, EQ, CON, 1);
+       c.Endwhile();
+     },
+     {0x27, 0x81}},
+    // Between two variables there is no code for the condition itself: the test and the branch back.
+    {"EmptyWhileBetweenVariables", TBlockKind::Task,
+     [](TRcxCompiler& c) {
+       c.While(VAR, 0, GT, VAR, 1);
+       c.Endwhile();
+     },
+     {0x85, 0x00, 0x00, 0x00, 0x00, 0x01, 0x03, 0x27, 0x88}},
     {"NestedLoopInsideIf", TBlockKind::Sub,
      [](TRcxCompiler& c) {
        c.If(VAR, 3, EQ, CON, 0);
@@ -170,8 +227,10 @@ void IfEqualAround(TRcxCompiler& c, int bytes) {
   c.Endif();
 }
 
-void ConstantFalseIfAround(TRcxCompiler& c, int bytes) {
-  c.If(CON, 0, GT, CON, 1);
+// If(v0 EQ v1) Else filler Endif: the Else's branch jumps forward over the filler.
+void ElseAround(TRcxCompiler& c, int bytes) {
+  c.If(VAR, 0, EQ, VAR, 1);
+  c.Else();
   c.Instruction(Filler(bytes));
   c.Endif();
 }
@@ -188,19 +247,20 @@ void CountedAround(TRcxCompiler& c, int bytes) {
   c.Endloop();
 }
 
+// Forward, the near forms are used one byte short of what they encode.
 const TCase ReachCases[] = {
-    // test offset = 1 + body: 255 near; 256 does not reach, and the far test's is 2 + body
-    {"TestNearAt255", TBlockKind::Task, [](TRcxCompiler& c) { IfEqualAround(c, 254); },
-     Join({{0x85}, Operands01, {0xFF}, Filler(254)})},
-    {"TestFarAt257", TBlockKind::Task, [](TRcxCompiler& c) { IfEqualAround(c, 255); },
-     Join({{0x95}, Operands01, {0x01, 0x01}, Filler(255)})},
+    // test offset = 1 + body: 254 near; 255 is not used, and the far test's is 2 + body
+    {"TestNearAt254", TBlockKind::Task, [](TRcxCompiler& c) { IfEqualAround(c, 253); },
+     Join({{0x85}, Operands01, {0xFE}, Filler(253)})},
+    {"TestFarAt256", TBlockKind::Task, [](TRcxCompiler& c) { IfEqualAround(c, 254); },
+     Join({{0x95}, Operands01, {0x00, 0x01}, Filler(254)})},
     {"TestFarAt32767", TBlockKind::Task, [](TRcxCompiler& c) { IfEqualAround(c, 32765); },
      Join({{0x95}, Operands01, {0xFF, 0x7F}, Filler(32765)})},
-    // forward branch offset = 1 + body: 127 near, 128 does not reach
-    {"BranchForwardNearAt127", TBlockKind::Task, [](TRcxCompiler& c) { ConstantFalseIfAround(c, 126); },
-     Join({{0x27, 0x7F}, Filler(126)})},
-    {"BranchForwardFarAt129", TBlockKind::Task, [](TRcxCompiler& c) { ConstantFalseIfAround(c, 127); },
-     Join({{0x72, 0x01, 0x01}, Filler(127)})},
+    // forward branch offset = 1 + body: 126 near, 127 is not used
+    {"BranchForwardNearAt126", TBlockKind::Task, [](TRcxCompiler& c) { ElseAround(c, 125); },
+     Join({{0x85}, Operands01, {0x03, 0x27, 0x7E}, Filler(125)})},
+    {"BranchForwardFarAt128", TBlockKind::Task, [](TRcxCompiler& c) { ElseAround(c, 126); },
+     Join({{0x85}, Operands01, {0x04, 0x72, 0x00, 0x01}, Filler(126)})},
     // backward branch offset = -(body + 1): -127 near, -128 does not reach
     {"BranchBackNearAtMinus127", TBlockKind::Task, [](TRcxCompiler& c) { ForeverAround(c, 126); },
      Join({Filler(126), {0x27, 0xFF}})},
@@ -208,28 +268,28 @@ const TCase ReachCases[] = {
      Join({Filler(127), {0x72, 0x80, 0x01}})},
     {"BranchBackFarAtMinus32767", TBlockKind::Task, [](TRcxCompiler& c) { ForeverAround(c, 32766); },
      Join({Filler(32766), {0x72, 0xFF, 0xFF}})},
-    // decrement offset = body + 4 beside the far branch back: 255 near, 256 does not reach
-    {"DecrementNearAt255", TBlockKind::Task, [](TRcxCompiler& c) { CountedAround(c, 251); },
-     Join({{0x82, 0x02, 0x02, 0x37, 0xFF}, Filler(251), {0x72, 0xFE, 0x01}})},
-    {"DecrementFarAt257", TBlockKind::Task, [](TRcxCompiler& c) { CountedAround(c, 252); },
-     Join({{0x82, 0x02, 0x02, 0x92, 0x01, 0x01}, Filler(252), {0x72, 0x80, 0x02}})},
-    // The inner branch back no longer reaches near, and its third byte pushes the test past 255.
+    // decrement offset = body + 4 beside the far branch back: 254 near, 255 is not used
+    {"DecrementNearAt254", TBlockKind::Task, [](TRcxCompiler& c) { CountedAround(c, 250); },
+     Join({{0x82, 0x02, 0x02, 0x37, 0xFE}, Filler(250), {0x72, 0xFD, 0x01}})},
+    {"DecrementFarAt256", TBlockKind::Task, [](TRcxCompiler& c) { CountedAround(c, 251); },
+     Join({{0x82, 0x02, 0x02, 0x92, 0x00, 0x01}, Filler(251), {0x72, 0xFF, 0x01}})},
+    // The inner branch back no longer reaches near, and its third byte pushes the test past 254.
     {"GrownBranchPushesTestFar", TBlockKind::Task,
      [](TRcxCompiler& c) {
        c.If(VAR, 0, EQ, VAR, 1);
        ForeverAround(c, 127);
-       c.Instruction(Filler(125));
+       c.Instruction(Filler(124));
        c.Endif();
      },
-     Join({{0x95}, Operands01, {0x01, 0x01}, Filler(127), {0x72, 0x80, 0x01}, Filler(125)})},
+     Join({{0x95}, Operands01, {0x00, 0x01}, Filler(127), {0x72, 0x80, 0x01}, Filler(124)})},
     {"NearBranchKeepsTestNear", TBlockKind::Task,
      [](TRcxCompiler& c) {
        c.If(VAR, 0, EQ, VAR, 1);
        ForeverAround(c, 126);
-       c.Instruction(Filler(126));
+       c.Instruction(Filler(125));
        c.Endif();
      },
-     Join({{0x85}, Operands01, {0xFF}, Filler(126), {0x27, 0xFF}, Filler(126)})},
+     Join({{0x85}, Operands01, {0xFE}, Filler(126), {0x27, 0xFF}, Filler(125)})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reach, BlockForms, testing::ValuesIn(ReachCases),
@@ -297,6 +357,27 @@ TEST(Compiler, FourNestedLoopsFitAndFreeTheirCounters) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(compiler.Endloop());
   }
   EXPECT_EQ(compiler.Finish().Refusal, "");
+}
+
+// A part that can never run needs nothing of the loop counters: its loops and calls are dropped
+// with its code, and the live part keeps what it counted.
+TEST(Compiler, ADeadPartNeedsNoLoopCounters) {
+  TRcxCompiler compiler;
+  compiler.Begin(TBlockKind::Task, 0);
+  compiler.Loop(CON, 2);
+  compiler.Gosub(1);
+  compiler.If(CON, 1, EQ, CON, 2);
+  for (int i = 0; i < 3; ++i) compiler.Loop(CON, 2);
+  compiler.Gosub(2);
+  for (int i = 0; i < 3; ++i) compiler.Endloop();
+  compiler.Endif();
+  compiler.Endloop();
+  const TCompiledBlock block = compiler.Finish();
+  EXPECT_EQ(block.Refusal, "");
+  EXPECT_EQ(block.Counters, 1);
+  EXPECT_EQ(block.Calls[1], 1);
+  EXPECT_EQ(block.Calls[2], TCompiledBlock::kNoCall);
+  EXPECT_EQ(block.Code, TBytes({0x82, 0x02, 0x02, 0x37, 0x05, 0x17, 0x01, 0x27, 0x85}));
 }
 
 TEST(Compiler, BeginDropsAnUnfinishedBlock) {

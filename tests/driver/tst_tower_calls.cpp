@@ -1,7 +1,8 @@
 // The brick control's calls as the window makes them, against the simulated brick on a
 // pseudo-terminal: the wait on the line runs in short slices with the WhileWaiting hook between
 // them, a call started from inside that hook is refused without touching the line, a new user
-// action asks a silent brick again, and a tower that does not echo is driven on its replies alone.
+// action asks a silent brick again, and a tower that does not echo is driven on its replies alone,
+// however late they come.
 // The driver runs on the compressed clock, the brick's processing compressed with it, but for the
 // wait that shows the hook's slices, which runs at the real timing.
 #include <QElapsedTimer>
@@ -229,6 +230,28 @@ class TstTowerCalls : public QObject {
     QVERIFY2(Spirit->PortDiagnostic().contains("No echo"), qPrintable(Spirit->PortDiagnostic()));
     QVERIFY(Spirit->SendPBMessage(CON, 42));
     QTRY_COMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.Message; }), uint8_t(42));
+  }
+
+  // The exchange does not hang on the echo: a brick that answers late, its tower not hearing
+  // itself, is waited for as any reply is, at the real timing; the first request, the poll, a
+  // SetVar and the battery all get through, and the tower check still tells that no echo came.
+  void ARequestWithoutEchoWaitsForTheReply() {
+    Spirit = SpiritOn(MakeTowerLine, TDriverTiming{});
+    QVERIFY(Spirit->OpenPort());
+    OnBrick([](TSimBrick& b) {
+      b.Faults.NoEcho = true;
+      b.Pacing = true;
+      b.ReplyGap = 400ms;
+      b.Rcx.Variables[4] = 321;
+    });
+    QVERIFY(Spirit->PBAlive());
+    QCOMPARE(Spirit->Poll(VAR, 4), int16_t(321));
+    QVERIFY(Spirit->SetVar(5, CON, -7));
+    QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[5]; }), int16_t(-7));
+    QVERIFY(Spirit->BatteryLevel() > 0);
+    QCOMPARE(OnBrick([](TSimBrick& b) { return b.Repeats; }), 0);
+    QVERIFY(!Spirit->CheckTower());
+    QVERIFY2(Spirit->PortDiagnostic().contains("No echo"), qPrintable(Spirit->PortDiagnostic()));
   }
 
   // A write that does not go through is reported with its reason, never taken for sent.

@@ -2,7 +2,8 @@
 // The real programs as a user starts them: kelvaro-cli run to its end, kelvaro-rcxsim serving
 // behind its --link symlink until the test stops it. Each test gets its own folder and its own
 // configuration folder, so that no stored tower choice of the machine's leaks in. Both end with
-// the test even when it dies (child_processes.h); the simulator's folder goes with it.
+// the test even when it dies (child_processes.h); the simulator's folder goes with it. The state
+// folder (what kelvaro-cli records of its sends) is the test's own too.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,6 +50,7 @@ inline TRun RunProgram(const QString& program, const QStringList& arguments, con
 inline QProcessEnvironment ProgramEnvironment(const QTemporaryDir& folder) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
+  environment.insert("XDG_STATE_HOME", folder.filePath("state"));
   environment.remove("KELVARO_TOWER");
   return environment;
 }
