@@ -66,11 +66,13 @@ constexpr std::array<std::string_view, 11> CheckFacts = {
     "A variable slot takes every number up to 31, negative ones too: SetVar(-1,CON,1) passes, and so "
     "does SetVar($FFFFFFFF,CON,1), as $FFFFFFFF is -1. It also takes the source names: SetVar(TIMER,CON,5) "
     "sets variable 1. The brick has the variables 0 to 31 only: outside a task Send carries nothing out "
-    "for another one and goes on; a task or sub that holds one is not sent (\"the RCX cannot hold a "
-    "variable operation the brick cannot do\"), and the send stops there.",
+    "for another one and goes on; a task or sub that holds one cannot be sent (\"the RCX cannot hold a "
+    "variable operation the brick cannot do\"): Send refuses the whole program before anything goes out, "
+    "and the RCX keeps what it had.",
     "The comparison of While and If takes GT, LT, EQ, NE or any number up to 3, negative ones too: "
-    "While(VAR,1,-1,CON,0) passes. A task or sub that holds another comparison than 0 to 3 is not sent "
-    "(\"the RCX cannot hold an unknown comparison\"), and the send stops there.",
+    "While(VAR,1,-1,CON,0) passes. A task or sub that holds another comparison than 0 to 3 cannot be "
+    "sent (\"the RCX cannot hold an unknown comparison\"): Send refuses the whole program before anything "
+    "goes out, and the RCX keeps what it had.",
     "A number slot takes the names of Program slots, Tasks, Sounds, Inputs, Timers, Ranges, Sensor types, "
     "Sensor modes and Forever, whatever they mean there, for the number they stand for: StartTask(Slot_5) "
     "starts task 4, and ClearTimer(sensor_3) clears timer 2.",
@@ -79,8 +81,9 @@ constexpr std::array<std::string_view, 11> CheckFacts = {
     "\"unknown number identifier\".",
     "An outputs slot takes no number, but it takes a user string of any value that is not negative, "
     "unchecked: with #define(big,20), On(big) passes. Outputs are 0 to 14: outside a task Send carries "
-    "nothing out for another value and goes on; a task or sub that holds one is not sent (\"the RCX "
-    "cannot hold a command on no output\"), and the send stops there.",
+    "nothing out for another value and goes on; a task or sub that holds one cannot be sent (\"the "
+    "RCX cannot hold a command on no output\"): Send refuses the whole program before anything goes out, "
+    "and the RCX keeps what it had.",
     "A blank after the last statement, or a last line of blanks, begins a statement that never ends: error "
     "17, \"syntaxe error\". Empty lines and comments may follow the last statement.",
     "Only the blank separates words: a tab is an ordinary character. A tab before a statement becomes part "
@@ -88,12 +91,13 @@ constexpr std::array<std::string_view, 11> CheckFacts = {
     "\"ClearPBMessage\", which the command list offers, is no command: a statement using it gives error 3, "
     "\"Unknown command\".",
     "Blocks are paired over the whole program, and an Else is taken between any opener and its closer: a "
-    "Loop in one task with its Endloop in a later one passes, and so does Loop, Else, Endloop. Send does not "
-    "send such a task (\"the RCX cannot hold a loop, while or if left open\", or \"Else without its "
-    "opening\"), and the send stops there.",
+    "Loop in one task with its Endloop in a later one passes, and so does Loop, Else, Endloop. Send refuses "
+    "a program with such a task before anything goes out (\"the RCX cannot hold a loop, while or if left "
+    "open\", or \"Else without its opening\"), and the RCX keeps what it had.",
     "Loops nest to any depth in the check, but the brick holds four loop counts: a task with a fifth counted "
-    "Loop inside four others is not sent (\"more than four nested loops\"), and the send stops there. "
-    "Loop(CON,forever) needs no count.",
-    "A Gosub inside a sub passes the check; the brick's subs cannot call subs, so that sub is not sent "
-    "(\"a sub that calls a sub\"), and the send stops there.",
+    "Loop inside four others cannot be sent (\"more than four nested loops\"): Send refuses the whole "
+    "program before anything goes out, and the RCX keeps what it had. Loop(CON,forever) needs no count.",
+    "A Gosub inside a sub passes the check; the brick's subs cannot call subs, so that sub cannot be sent "
+    "(\"a sub that calls a sub\"): Send refuses the whole program before anything goes out, and the RCX "
+    "keeps what it had.",
 };

@@ -291,32 +291,33 @@ class TstCli : public QObject {
     QTest::addColumn<QByteArray>("program");
     QTest::addColumn<int>("exit");
     QTest::addColumn<QString>("last");  // the last line on standard error
-    const QString notSent = "kelvaro-cli: the RCX refused the download of task %1 (code -3: %2 was not sent: the RCX cannot hold %3.)";
+    const QString notSent = "kelvaro-cli: Kelvaro's own check, before sending: %1 cannot be sent, the RCX cannot hold %2; "
+                            "nothing of the program was sent: the RCX keeps what it had.";
     QTest::newRow("a negative variable outside a task") << QByteArray("SetVar(-1,CON,1)\r\nOn(Motor_a)\r\n") << 0
                                                         << "kelvaro-cli: sent 2 records, 0 blocks downloaded";
     QTest::newRow("a negative variable in a task")
         << QByteArray("BeginOfTask(Main)\r\n  SetVar($FFFFFFFF,CON,1)\r\nEndoftask()\r\n") << 4
-        << notSent.arg(0).arg("Task 0", "a variable operation the brick cannot do");
+        << notSent.arg("Task 0", "a variable operation the brick cannot do");
     QTest::newRow("a negative comparison")
         << QByteArray("BeginOfTask(Main)\r\n  While(VAR,1,-1,CON,0)\r\n  Endwhile()\r\nEndoftask()\r\n") << 4
-        << notSent.arg(0).arg("Task 0", "an unknown comparison");
+        << notSent.arg("Task 0", "an unknown comparison");
     QTest::newRow("a loop closed in a later task")
         << QByteArray("BeginOfTask(Main) Loop(CON,2)\r\nEndoftask()\r\nBeginOfTask(Task_1) Endloop() Endoftask()\r\n") << 4
-        << notSent.arg(0).arg("Task 0", "a loop, while or if left open");
+        << notSent.arg("Task 0", "a loop, while or if left open");
     QTest::newRow("an Else in a loop")
         << QByteArray("BeginOfTask(Main) Loop(CON,2) Else()\r\nEndloop() Endoftask()\r\n") << 4
-        << notSent.arg(0).arg("Task 0", "Else without its opening");
+        << notSent.arg("Task 0", "Else without its opening");
     QTest::newRow("five nested loops")
         << QByteArray("BeginOfTask(Main) Loop(CON,2) Loop(CON,2) Loop(CON,2) Loop(CON,2) Loop(CON,2)\r\n"
                       "Endloop() Endloop() Endloop() Endloop() Endloop() Endoftask()\r\n") << 4
-        << notSent.arg(0).arg("Task 0", "more than four nested loops");
+        << notSent.arg("Task 0", "more than four nested loops");
     QTest::newRow("a sub that calls a sub") << QByteArray("BeginOfSub(1)\r\n  Gosub(2)\r\nEndofSub()\r\n") << 4
-                                            << notSent.arg(1).arg("Sub 1", "a sub that calls a sub");
+                                            << notSent.arg("Sub 1", "a sub that calls a sub");
     QTest::newRow("outputs of a user string, outside a task") << QByteArray("On(big)\r\nOff(Motor_a)\r\n") << 0
                                                               << "kelvaro-cli: sent 2 records, 0 blocks downloaded";
     QTest::newRow("outputs of a user string, in a task")
         << QByteArray("BeginOfTask(Main)\r\n  On(big)\r\nEndoftask()\r\n") << 4
-        << notSent.arg(0).arg("Task 0", "a command on no output");
+        << notSent.arg("Task 0", "a command on no output");
   }
   void sendOfWhatTheCheckLetsThrough() {
     QFETCH(QByteArray, program);
