@@ -1,5 +1,6 @@
 #include "sim/sim_server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/command_options.h"
 #include "sim/sim_schedule.h"
 
 namespace {
@@ -60,24 +62,31 @@ bool TakeSpeed(const char* text, double& speed) {
 
 }  // namespace
 
+// The options of both programs; a program that adds one adds its row here and reads it below.
+constexpr TOptionSpec SimOptionTable[] = {
+    {"link", 0, true},     {"speed", 0, true},   {"pacing"},  {"no-firmware"}, {"verbose"},
+    {"moving-sensors"},    {"usb"},              {"outputs"}, {"help", 'h'},   {"version"},
+};
+
 bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& bad) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--link" && i + 1 < argc) options.Link = argv[++i];
-    else if (arg == "--speed" && i + 1 < argc && TakeSpeed(argv[i + 1], options.Speed)) ++i;
-    else if (arg == "--pacing") options.Pacing = true;
-    else if (arg == "--no-firmware") options.NoFirmware = true;
-    else if (arg == "--verbose") options.Verbose = true;
-    else if (arg == "--moving-sensors") options.Moving = true;
-    else if (arg == "--usb") options.Usb = true;
-    else if (arg == "--outputs") options.Outputs = true;
-    else if (arg == "--help" || arg == "-h") options.Help = true;
-    else if (arg == "--version") options.Version = true;
-    else {
-      bad = arg;
-      return false;
-    }
+  const TCommandLine line = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), SimOptionTable);
+  bad = !line.Error.empty()       ? line.Error
+        : !line.Operands.empty() ? "takes options only, not " + line.Operands.front()
+                                 : std::string();
+  if (!bad.empty()) return false;
+  if (line.Has("speed") && !TakeSpeed(line.Value("speed").c_str(), options.Speed)) {
+    bad = "--speed takes a number of at least 1, not '" + line.Value("speed") + "'";
+    return false;
   }
+  options.Link = line.Value("link");
+  options.Pacing = line.Has("pacing");
+  options.NoFirmware = line.Has("no-firmware");
+  options.Verbose = line.Has("verbose");
+  options.Moving = line.Has("moving-sensors");
+  options.Usb = line.Has("usb");
+  options.Outputs = line.Has("outputs");
+  options.Help = line.Has("help");
+  options.Version = line.Has("version");
   return true;
 }
 

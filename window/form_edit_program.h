@@ -172,6 +172,10 @@ class TFormEditProgram : public QMainWindow {
   void Download1Click();
   void ShowSendStep(TSendStep step);
   void ShowSendProgress(const TSendProgress& progress);
+  // The strip says how the send ended and how long it took, until the next action.
+  void ShowSendEnd(const TSendResult& result, std::chrono::milliseconds took);
+  void ClearSendEnd();
+  bool StripShowsSendEnd = false;
   void ShowTransferError(int16_t ErrorCode, int16_t DownloadNo, const QString& why);
 
   // ---- firmware (firmware_form.cpp) ----

@@ -8,7 +8,10 @@
 
 void TFormEditProgram::BuildMenus() {
   auto bind = [this](QAction* item, void (TFormEditProgram::*handler)()) {
-    connect(item, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    connect(item, &QAction::triggered, this, [this, handler] {
+      ClearSendEnd();  // the strip told how the last send ended until the next action
+      Guarded([this, handler] { (this->*handler)(); });
+    });
     return item;
   };
   QMenuBar* bar = menuBar();

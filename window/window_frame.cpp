@@ -113,8 +113,9 @@ void KeepCentredOn(QWidget* window, const QWidget* owner) { new TFrameKeeper(win
 
 void ScrollWhenCut(QMainWindow* window) {
   QWidget* client = window->takeCentralWidget();
+  // A client that lays itself out says how small it can be; fixed places need their whole extent.
   const QRect laidOut = client->childrenRect();
-  client->setMinimumSize(laidOut.right() + 1, laidOut.bottom() + 1);
+  if (client->minimumSize().isNull()) client->setMinimumSize(laidOut.right() + 1, laidOut.bottom() + 1);
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setFocusPolicy(Qt::NoFocus);  // the tab order stays the controls' own

@@ -3,6 +3,7 @@
 // 800 screen (where the window does not fit), and with no window manager at all. The desktop is chosen by KELVARO_TEST_DESKTOP:
 // "openbox", "openbox-scale2" or "bare".
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include <QWindow>
 
 #include "tests/support/desktop_session.h"
+#include "tests/window/link_window.h"
 #include "tests/window/window_test_support.h"
 #include "window/progress_forms.h"
 
@@ -70,20 +72,52 @@ class TestWindowManager : public QObject {
     if (Desktop() == "openbox-scale2") {
       QCOMPARE(area.size(), QSize(640, 400));
       QTRY_COMPARE(W->frameGeometry(), area);
-      auto* scroll = qobject_cast<QScrollArea*>(W->centralWidget());
-      QVERIFY(scroll);
-      QVERIFY(scroll->horizontalScrollBar()->maximum() > 0 && scroll->verticalScrollBar()->maximum() > 0);
-      const QRect seen = scroll->viewport()->rect();
-      QVERIFY(!seen.contains(W->Memo2->geometry()));  // the lower right corner is out of sight at first
-      for (QScrollBar* bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()}) bar->setValue(bar->maximum());
-      const auto memo2 = [&] { return QRect(W->Memo2->mapTo(scroll->viewport(), QPoint(0, 0)), W->Memo2->size()); };
-      QTRY_VERIFY(seen.contains(memo2()));  // scrolled to the end, it is
-    } else {
+        } else {
       QTRY_VERIFY2(Near(W->frameGeometry().center(), area.center()),
                    qPrintable(QString("%1,%2").arg(W->frameGeometry().center().x()).arg(W->frameGeometry().center().y())));
     }
     QVERIFY(area.contains(W->frameGeometry().topLeft()));
     QVERIFY(area.contains(W->mapToGlobal(W->menuBar()->geometry().bottomLeft())));
+    // Every control is in sight without scrolling, the strip under the editors too.
+    auto* scroll = qobject_cast<QScrollArea*>(W->centralWidget());
+    QVERIFY(scroll);
+    QTRY_COMPARE(scroll->verticalScrollBar()->maximum() + scroll->horizontalScrollBar()->maximum(), 0);
+    W->LabelSendProgress->setText("Sending: 342 of 1500 records, about 1 min 57 s left");
+    W->LabelSendProgress->show();
+    for (QWidget* control : {(QWidget*)W->Memo1, (QWidget*)W->Memo2, (QWidget*)W->Panel1, (QWidget*)W->LabelSendProgress,
+                             (QWidget*)W->ButtonParam, (QWidget*)W->Label5}) {
+      const QRect seen(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+      QVERIFY2(scroll->viewport()->rect().contains(seen), qPrintable(control->objectName() + QString(" at %1,%2 %3x%4")
+                                                                         .arg(seen.x()).arg(seen.y()).arg(seen.width()).arg(seen.height())));
+      QVERIFY(area.contains(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())));
+    }
+    W->LabelSendProgress->hide();
+  }
+
+  // During a send, at the size the window opens with and under the window manager's frame, the
+  // strip under the editors is read whole where the user looks, and it says how the send ended.
+  void theStripIsInSightDuringASend() {
+    cleanup();
+    TLinkWindow w;
+    if (WithWindowManager()) QTRY_COMPARE(w->frameGeometry().size(), OuterSize(w.Window.get()));
+    w.Program({Record(28, {0}), Record(1, {0}), Record(56), Record(30, {0})});
+    QLabel* strip = w->LabelSendProgress;
+    auto* scroll = qobject_cast<QScrollArea*>(w->centralWidget());
+    QVERIFY(scroll);
+    QString read;
+    QRect seen;
+    w.Spirit->When("On", [&] {
+      read = strip->isVisible() ? strip->text() : QString();
+      seen = QRect(strip->mapTo(scroll->viewport(), QPoint(0, 0)), strip->size());
+    });
+    w->Download1->trigger();
+    QVERIFY2(read.startsWith("Sending: 1 of 4 records, 0 of 1 blocks, about "), qPrintable(read));
+    QVERIFY2(scroll->viewport()->rect().contains(seen), qPrintable(QString("%1,%2 %3x%4 in %5x%6").arg(seen.x()).arg(seen.y())
+        .arg(seen.width()).arg(seen.height()).arg(scroll->viewport()->width()).arg(scroll->viewport()->height())));
+    QVERIFY(strip->fontMetrics().horizontalAdvance(read) <= strip->width());
+    QVERIFY(strip->isVisible());
+    QVERIFY2(strip->text().startsWith("Sent in "), qPrintable(strip->text()));
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
   }
 
   // A progress window opens centred on the main window, and asks the window manager for a title
