@@ -64,7 +64,7 @@ bool TakeSpeed(const char* text, double& speed) {
 
 // The options of both programs; a program that adds one adds its row here and reads it below.
 constexpr TOptionSpec SimOptionTable[] = {
-    {"link", 0, true},     {"speed", 0, true},   {"pacing"},  {"no-firmware"}, {"verbose"},
+    {"link", 0, true, "a PATH"}, {"speed", 0, true, "a number N"},   {"pacing"},  {"no-firmware"}, {"verbose"},
     {"moving-sensors"},    {"usb"},              {"outputs"}, {"help", 'h'},   {"version"},
 };
 
