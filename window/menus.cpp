@@ -19,6 +19,7 @@ void TFormEditProgram::BuildMenus() {
   File1 = bar->addMenu("&File");
   New1 = bind(File1->addAction("&New"), &TFormEditProgram::New1Click);
   Open1 = bind(File1->addAction("&Open"), &TFormEditProgram::Open1Click);
+  OpenExample1 = bind(File1->addAction("Open e&xample..."), &TFormEditProgram::OpenExample1Click);
   Save1 = bind(File1->addAction("&Save"), &TFormEditProgram::Save1Click);
   SaveAs1 = bind(File1->addAction("Save &As"), &TFormEditProgram::SaveAs1Click);
   SaveAsrtffile1 = bind(File1->addAction("Save As &Rich Text File"), &TFormEditProgram::SaveAsrtffile1Click);

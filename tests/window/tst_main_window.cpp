@@ -310,7 +310,7 @@ class TestMainWindow : public QObject {
         }
       captions << entry->text() + (items.isEmpty() ? "" : ": " + items.join(", "));
     }
-    QCOMPARE(captions, QStringList({"&File: &New, &Open, &Save, Save &As, Save As &Rich Text File, &Print, &Exit",
+    QCOMPARE(captions, QStringList({"&File: &New, &Open, Open e&xample..., &Save, Save &As, Save As &Rich Text File, &Print, &Exit",
                                     "&Edit: Cu&t, &Copy, &Paste, &Font, Co&mment-color",
                                     "&Project: Chec&k, Se&nd, Firmware..., Watch..., &Tower port..., Simulated brick",
                                     "&About: About this program, RCX Code reference"}));
