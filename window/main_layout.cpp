@@ -45,6 +45,7 @@ class TLayoutFollower : public QObject {
   void Apply() {
     const TMainPlaces places = MainPlaces(Client->size().expandedTo(MainLayoutMinimum()));
     Controls.Memo1->setGeometry(places.Memo1);
+    if (Controls.UnderMemo1) Controls.UnderMemo1->setGeometry(places.Memo1);
     Controls.Memo2->setGeometry(places.Memo2);
     Controls.Panel1->setGeometry(places.Panel1);
     if (Controls.Panel2) Controls.Panel2->setGeometry(places.Panel2);

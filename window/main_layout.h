@@ -13,6 +13,7 @@ class QWidget;
 
 struct TMainControls {
   QWidget* Memo1 = nullptr;
+  QWidget* UnderMemo1 = nullptr;  // the scratch editor Memo1 covers, which keeps its place
   QWidget* Memo2 = nullptr;
   QWidget* Panel1 = nullptr;
   QWidget* Panel2 = nullptr;
