@@ -15,6 +15,7 @@
 #include "brick/brick_picture.h"
 #include "brick/sensor_control.h"
 #include "sim/brick_thread.h"
+#include "window/window_frame.h"
 
 namespace {
 
@@ -43,6 +44,10 @@ TBrickWindow::TBrickWindow(TBrickThread& brick, const QString& device, QWidget* 
   row->addWidget(Picture, 0, Qt::AlignTop);
   row->addWidget(BuildSide(), 1);
   setCentralWidget(central);
+  // On a small screen (or at a large scale) the window takes the free area and its controls scroll.
+  central->setMinimumSize(central->minimumSizeHint().expandedTo(central->sizeHint()));
+  KeepClientSize(this, central->sizeHint());
+  ScrollWhenCut(this);
   connect(Picture, &TBrickPicture::Pressed, this, &TBrickWindow::PressButton);
   ConnectInputs();
   FrameTimer.setInterval(kFrame);

@@ -12,6 +12,7 @@
 
 #include "language/command_table.h"
 #include "language/reference_text.h"
+#include "window/window_frame.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ QTextBlock HeadingBlock(const QTextDocument* document, const QString& heading) {
 
 TReferenceWindow::TReferenceWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle("RCX Code reference");
-  resize(640, 560);
+  // Beside the main window, so that the program and its reference are read side by side.
+  KeepBeside(this, parent, QSize(640, 560));
   auto* layout = new QVBoxLayout(this);
   auto* caption = new QLabel("&Search:", this);
   SearchField = new QLineEdit(this);

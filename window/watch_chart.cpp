@@ -96,7 +96,8 @@ void Decimate(const std::vector<QPointF>& stroke, TMap map, std::vector<QPointF>
 
 TWatchChart::TWatchChart(const QString& xUnit, double xSmallestStep, QWidget* parent)
     : QWidget(parent), XUnit(xUnit), XSmallestStep(xSmallestStep) {
-  setMinimumSize(480, 240);
+  // Small enough to share a small screen with the list beside it; the axes and the lines scale.
+  setMinimumSize(200, 120);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

@@ -21,6 +21,7 @@
 #include "base/on_exit.h"
 #include "window/form_edit_program.h"
 #include "window/watch_chart.h"
+#include "window/window_frame.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ TWatchWindow::TWatchWindow(std::unique_ptr<TWatchLink> link, QWidget* parent)
   connect(UploadStepper, &QTimer::timeout, this, &TWatchWindow::UploadTimer);
   SourcesChanged();
   ShowStatus();
-  resize(920, 560);
+  // The outer size, or the screen's free area where that is smaller (a large scale).
+  KeepOuterSize(this, QSize(920, 560));
   if (parent) parent->installEventFilter(this);
 }
 

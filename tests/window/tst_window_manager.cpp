@@ -17,7 +17,12 @@
 #include "tests/support/desktop_session.h"
 #include "tests/window/link_window.h"
 #include "tests/window/window_test_support.h"
+#include "brick/brick_window.h"
+#include "sim/brick_thread.h"
+#include "window/firmware_form.h"
 #include "window/progress_forms.h"
+#include "window/reference_window.h"
+#include "window/watch_window.h"
 
 namespace {
 
@@ -118,6 +123,56 @@ class TestWindowManager : public QObject {
     QVERIFY(strip->isVisible());
     QVERIFY2(strip->text().startsWith("Sent in "), qPrintable(strip->text()));
     QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+  }
+
+  // Every window fits the screen's free area with its frame, whole and without scrolling, even at
+  // scale 2 on 1280 by 800, and can be resized by the user.
+  void everyWindowFitsTheFreeArea_data() {
+    QTest::addColumn<QString>("window");
+    for (const char* window : {"main", "watch", "reference", "firmware", "brick"}) QTest::newRow(window) << QString(window);
+  }
+
+  void everyWindowFitsTheFreeArea() {
+    QFETCH(QString, window);
+    FormEditProgram = W;
+    W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W));
+    TBrickThread brick;
+    std::unique_ptr<QWidget> own;
+    QWidget* shown = W;
+    if (window == "watch") {
+      W->Watch1Click();
+      shown = W->WatchWindow;
+    } else if (window == "reference") {
+      W->Reference1Click();
+      shown = W->ReferenceWindow;
+    } else if (window == "firmware") {
+      own = std::make_unique<TFormFirmware>(W);
+      shown = own.get();
+      shown->show();
+    } else if (window == "brick") {
+      own = std::make_unique<TBrickWindow>(brick, "/dev/pts/0");
+      shown = own.get();
+      shown->show();
+    }
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    if (WithWindowManager()) QTRY_VERIFY(shown->windowHandle()->frameMargins().top() > 0);
+    QTest::qWait(200);
+    const QRect area = shown->screen()->availableGeometry();
+    const QRect frame = shown->frameGeometry();
+    QTRY_VERIFY2(area.contains(shown->frameGeometry()),
+                 qPrintable(QString("%1x%2 at %3,%4 in %5x%6").arg(frame.width()).arg(frame.height()).arg(frame.x())
+                                .arg(frame.y()).arg(area.width()).arg(area.height())));
+    const QSize least = shown->minimumSizeHint().expandedTo(shown->minimumSize());
+    QVERIFY2(least.width() <= area.width() && least.height() <= area.height(),
+             qPrintable(QString("needs %1x%2").arg(least.width()).arg(least.height())));
+    QVERIFY2(shown->minimumSize() != shown->maximumSize() || window == "firmware", "the window cannot be resized");
+    // The simulated brick's picture and controls scroll on a small screen; everywhere else nothing does.
+    const bool small = area.height() < 600;
+    for (auto* scroll : shown->findChildren<QScrollArea*>())
+      if (scroll->window() == shown && scroll->isVisible() && !(window == "brick" && small))
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum() + scroll->horizontalScrollBar()->maximum(), 0);
   }
 
   // A progress window opens centred on the main window, and asks the window manager for a title
