@@ -164,6 +164,11 @@ class TestWindowManager : public QObject {
     QTRY_VERIFY2(area.contains(shown->frameGeometry()),
                  qPrintable(QString("%1x%2 at %3,%4 in %5x%6").arg(frame.width()).arg(frame.height()).arg(frame.x())
                                 .arg(frame.y()).arg(area.width()).arg(area.height())));
+    // The reference opens beside the editor, not over it, where the screen has the room.
+    if (window == "reference" && Desktop() != "openbox-scale2") {
+      const QRect editor(W->Memo1->mapToGlobal(QPoint(0, 0)), W->Memo1->size());
+      QTRY_VERIFY(!shown->frameGeometry().intersects(editor));
+    }
     const QSize least = shown->minimumSizeHint().expandedTo(shown->minimumSize());
     QVERIFY2(least.width() <= area.width() && least.height() <= area.height(),
              qPrintable(QString("needs %1x%2").arg(least.width()).arg(least.height())));
