@@ -95,7 +95,9 @@ class TestWayland : public QObject {
   // strip under the editors and the editors stay inside what is seen, without scrolling.
   void theStripIsInSightInsideTheFrame() {
     TWindowUnderTest window;
-    QVERIFY(window.Show());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.Window.get()));
+    QVERIFY(QTest::qWaitFor([&] { return !window->Link.StartupLinkTestPending(); }));
     window->LabelSendProgress->setText("Sending: 342 of 1500 records, about 1 min 57 s left");
     window->LabelSendProgress->show();
     auto* scroll = qobject_cast<QScrollArea*>(window->centralWidget());
