@@ -22,6 +22,8 @@ class TBrickPicture : public QWidget {
   void Show(const TBrickFace& face, double seconds);
   // Where a button sits, for a click (and for tests that click it).
   QRect ButtonRect(TBrickButton button) const;
+  // The size the picture is drawn at, against its design size (1 where there is room).
+  double Scale() const;
   QSize sizeHint() const override { return {440, 340}; }
   int FramesPainted = 0;  // paints so far, for the benchmark
 

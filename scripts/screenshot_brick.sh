@@ -26,5 +26,5 @@ trap 'kill $brick 2>/dev/null; wait $brick 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -e "$folder/tower" ] && break; sleep 0.05; done
 "$build/cli/kelvaro-cli" --tower "$folder/tower" send "$root/examples/line_follower.klx"
 sleep 1.5
-window=$(xwininfo -root -tree | awk '/"Simulated brick/ {print $1; exit}')
+window=$(xwininfo -root -tree | awk '/"Simulated brick/ && !found {print $1; found = 1}')
 import -window "$window" "$out"

@@ -17,6 +17,7 @@
 #include "tests/support/desktop_session.h"
 #include "tests/window/link_window.h"
 #include "tests/window/window_test_support.h"
+#include "brick/brick_picture.h"
 #include "brick/brick_window.h"
 #include "sim/brick_thread.h"
 #include "window/firmware_form.h"
@@ -173,11 +174,21 @@ class TestWindowManager : public QObject {
     QVERIFY2(least.width() <= area.width() && least.height() <= area.height(),
              qPrintable(QString("needs %1x%2").arg(least.width()).arg(least.height())));
     QVERIFY2(shown->minimumSize() != shown->maximumSize() || window == "firmware", "the window cannot be resized");
-    // The simulated brick's picture and controls scroll on a small screen; everywhere else nothing does.
+    // On a small screen the simulated brick's picture is drawn smaller, whole, and the controls
+    // beside it scroll up and down; everywhere else nothing scrolls.
     const bool small = area.height() < 600;
-    for (auto* scroll : shown->findChildren<QScrollArea*>())
-      if (scroll->window() == shown && scroll->isVisible() && !(window == "brick" && small))
-        QTRY_COMPARE(scroll->verticalScrollBar()->maximum() + scroll->horizontalScrollBar()->maximum(), 0);
+    for (auto* scroll : shown->findChildren<QScrollArea*>()) {
+      if (scroll->window() != shown || !scroll->isVisible()) continue;
+      QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+      if (!(window == "brick" && small)) QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    }
+    if (auto* brickWindow = qobject_cast<TBrickWindow*>(shown)) {
+      TBrickPicture* picture = brickWindow->Picture;
+      QVERIFY(area.contains(QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size())));
+      for (TBrickButton button : {TBrickButton::OnOff, TBrickButton::Run, TBrickButton::Prgm, TBrickButton::View})
+        QVERIFY(picture->rect().contains(picture->ButtonRect(button)));
+      QCOMPARE(picture->Scale() < 1, small);
+    }
   }
 
   // A progress window opens centred on the main window, and asks the window manager for a title
