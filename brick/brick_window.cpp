@@ -58,7 +58,7 @@ TBrickWindow::TBrickWindow(TBrickThread& brick, const QString& device, QWidget* 
   const QMargins margins = row->contentsMargins();
   const QSize whole(Picture->sizeHint().width() + row->spacing() + side->minimumWidth(),
                     std::max(Picture->sizeHint().height(), side->widget()->minimumSizeHint().height()));
-  KeepClientSize(this, whole.grownBy(margins));
+  KeepClientSize(this, whole.grownBy(margins) + QSize(0, 4));  // a few rows to spare, so that nothing scrolls
   connect(Picture, &TBrickPicture::Pressed, this, &TBrickWindow::PressButton);
   ConnectInputs();
   FrameTimer.setInterval(kFrame);
