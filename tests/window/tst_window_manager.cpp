@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QToolButton>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -98,6 +99,15 @@ class TestWindowManager : public QObject {
       QVERIFY(area.contains(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())));
     }
     W->LabelSendProgress->hide();
+    // The link-test and poll panels open in sight too, moved up where their place would cut them.
+    for (QToolButton* opener : {W->SpeedButtonInit, W->SpeedButtonPoll}) {
+      opener->click();
+      QFrame* panel = opener == W->SpeedButtonInit ? W->Panel2 : W->Panel3;
+      QTRY_VERIFY(panel->isVisible());
+      const QRect seen(panel->mapTo(scroll->viewport(), QPoint(0, 0)), panel->size());
+      QVERIFY2(scroll->viewport()->rect().contains(seen), qPrintable(QString("%1,%2 %3x%4").arg(seen.x()).arg(seen.y())
+                                                                         .arg(seen.width()).arg(seen.height())));
+    }
   }
 
   // During a send, at the size the window opens with and under the window manager's frame, the
@@ -173,7 +183,7 @@ class TestWindowManager : public QObject {
     const QSize least = shown->minimumSizeHint().expandedTo(shown->minimumSize());
     QVERIFY2(least.width() <= area.width() && least.height() <= area.height(),
              qPrintable(QString("needs %1x%2").arg(least.width()).arg(least.height())));
-    QVERIFY2(shown->minimumSize() != shown->maximumSize() || window == "firmware", "the window cannot be resized");
+    QVERIFY2(shown->minimumSize() != shown->maximumSize(), "the window cannot be resized");
     // On a small screen the simulated brick's picture is drawn smaller, whole, and the controls
     // beside it scroll up and down; everywhere else nothing scrolls.
     const bool small = area.height() < 600;
