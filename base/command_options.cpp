@@ -4,33 +4,33 @@
 
 namespace {
 
-const TOptionSpec* FindLong(std::string_view name, std::span<const TOptionSpec> known) {
-  for (const TOptionSpec& spec : known)
-    if (spec.Name == name) return &spec;
+const TOptionRow* FindByName(std::string_view name, std::span<const TOptionRow> known) {
+  for (const TOptionRow& row : known)
+    if (row.Name == name) return &row;
   return nullptr;
 }
 
-const TOptionSpec* FindLetter(char letter, std::span<const TOptionSpec> known) {
-  for (const TOptionSpec& spec : known)
-    if (spec.Letter != 0 && spec.Letter == letter) return &spec;
+const TOptionRow* FindByLetter(char letter, std::span<const TOptionRow> known) {
+  for (const TOptionRow& row : known)
+    if (row.Letter != 0 && row.Letter == letter) return &row;
   return nullptr;
 }
 
 // One option word at words[at]; advances over a value given as the next word.
-std::string TakeOption(const std::vector<std::string>& words, size_t& at, std::span<const TOptionSpec> known,
+std::string TakeOption(const std::vector<std::string>& words, size_t& at, std::span<const TOptionRow> known,
                        TCommandLine& line) {
   const std::string& word = words[at];
   const bool isLong = word.starts_with("--");
   const size_t equals = isLong ? word.find('=') : std::string::npos;
   const std::string name = isLong ? word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2) : "";
-  const TOptionSpec* spec = isLong ? FindLong(name, known) : word.size() == 2 ? FindLetter(word[1], known) : nullptr;
-  if (!spec) return "unknown option " + (isLong ? word.substr(0, equals) : word);
-  TGivenOption given{std::string(spec->Name), {}};
+  const TOptionRow* row = isLong ? FindByName(name, known) : word.size() == 2 ? FindByLetter(word[1], known) : nullptr;
+  if (!row) return "unknown option " + (isLong ? word.substr(0, equals) : word);
+  TGivenOption given{std::string(row->Name), {}};
   if (equals != std::string::npos) {
-    if (!spec->TakesValue) return "option --" + given.Name + " takes no value";
+    if (!row->TakesValue) return "option --" + given.Name + " takes no value";
     given.Value = word.substr(equals + 1);
-  } else if (spec->TakesValue) {
-    if (at + 1 >= words.size()) return "--" + given.Name + " needs " + std::string(spec->ValueName);
+  } else if (row->TakesValue) {
+    if (at + 1 >= words.size()) return "--" + given.Name + " needs " + std::string(row->ValueName);
     given.Value = words[++at];
   }
   line.Options.push_back(std::move(given));
@@ -57,7 +57,7 @@ std::string TCommandLine::Value(std::string_view name) const {
   return value;
 }
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& words, std::span<const TOptionSpec> known) {
+TCommandLine ParseCommandLine(const std::vector<std::string>& words, std::span<const TOptionRow> known) {
   TCommandLine line;
   bool optionsEnded = false;
   for (size_t at = 0; at < words.size(); ++at) {

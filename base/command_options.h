@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-struct TOptionSpec {
+struct TOptionRow {
   std::string_view Name;  // the long name, without "--"
   char Letter = 0;        // the one-letter form, or 0
   bool TakesValue = false;
@@ -33,4 +33,4 @@ struct TCommandLine {
 };
 
 // Reads the words after the program's name by the table.
-TCommandLine ParseCommandLine(const std::vector<std::string>& words, std::span<const TOptionSpec> known);
+TCommandLine ParseCommandLine(const std::vector<std::string>& words, std::span<const TOptionRow> known);

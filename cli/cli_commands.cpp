@@ -279,7 +279,7 @@ struct TInvocation {
 
 // Every option of every command; which command takes which is in the command table below. A
 // command that gains an option adds its row here and its name there.
-constexpr TOptionSpec CliOptionTable[] = {
+constexpr TOptionRow CliOptionTable[] = {
     {"tower", 0, true, "a DEVICE"}, {"help", 'h'},  {"version"},
     {"quiet"},                      {"verbose"},    {"csv"},
     {"replace"},                    {"interval", 0, true, "a whole number of ms"},
@@ -287,8 +287,8 @@ constexpr TOptionSpec CliOptionTable[] = {
 };
 
 bool GivesValue(const TGivenOption& option) {
-  for (const TOptionSpec& spec : CliOptionTable)
-    if (spec.Name == option.Name) return spec.TakesValue;
+  for (const TOptionRow& row : CliOptionTable)
+    if (row.Name == option.Name) return row.TakesValue;
   return false;
 }
 

@@ -63,7 +63,7 @@ bool TakeSpeed(const char* text, double& speed) {
 }  // namespace
 
 // The options of both programs; a program that adds one adds its row here and reads it below.
-constexpr TOptionSpec SimOptionTable[] = {
+constexpr TOptionRow SimOptionTable[] = {
     {"link", 0, true, "a PATH"}, {"speed", 0, true, "a number N"},   {"pacing"},  {"no-firmware"}, {"verbose"},
     {"moving-sensors"},    {"usb"},              {"outputs"}, {"help", 'h'},   {"version"},
 };

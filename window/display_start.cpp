@@ -20,12 +20,11 @@ QtMessageHandler Previous = nullptr;
 QList<THeldMessage>* Held = nullptr;
 bool Holding = false;
 
-void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+void HoldMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
   if (type != QtFatalMsg) {
     Held->append({type, text});
     return;
   }
-  (void)context;
   std::fprintf(stderr, "%s\n", NoDisplayLine(Program));
   std::fflush(stderr);
   ::_exit(1);

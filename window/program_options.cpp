@@ -56,7 +56,7 @@ QString ProgramHelp() {
 
 namespace {
 
-constexpr TOptionSpec ProgramOptionTable[] = {{"tower", 0, true, "a DEVICE"}, {"help", 'h'}, {"version"}};
+constexpr TOptionRow ProgramOptionTable[] = {{"tower", 0, true, "a DEVICE"}, {"help", 'h'}, {"version"}};
 
 // The words that are the program's own: Qt's options, with their values, are left for Qt, up to
 // a "--" that ends the options.

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr TOptionSpec Table[] = {{"tower", 0, true, "a DEVICE"}, {"quiet", 'q'}, {"speed", 0, true}};
+constexpr TOptionRow Table[] = {{"tower", 0, true, "a DEVICE"}, {"quiet", 'q'}, {"speed", 0, true}};
 
 struct TCase {
   std::vector<std::string> Words{};
