@@ -105,7 +105,8 @@ std::string SimOptionsHelp() {
          "  --verbose         every request and reply in hex on standard error\n"
          "  --outputs         every change of an output on standard error\n"
          "  --moving-sensors  the raw values of inputs 1 and 2 move on their own\n"
-         "  --help, --version this text, the version\n";
+         "  --help, --version this text, the version\n"
+         "An option with a value takes --name=VALUE or --name VALUE; -- ends the options.\n";
 }
 
 std::string OutputChangeLine(const TSimOutputEvent& change) {
