@@ -40,25 +40,28 @@ class TstWatchChart : public QObject {
 
  private slots:
   void timeLabelsNeverRunIntoTheUnit_data() {
+    QTest::addColumn<QString>("unit");
     QTest::addColumn<int>("width");
     QTest::addColumn<double>("seconds");
-    for (int width : {200, 260, 330, 480, 900})
-      for (double seconds : {0.9, 7.0, 95.0, 1234.5})
-        QTest::newRow(qPrintable(QString("%1 px, %2 s").arg(width).arg(seconds))) << width << seconds;
+    for (const char* unit : {"s", "entry"})
+      for (int width : {200, 260, 330, 480, 900})
+        for (double seconds : {0.9, 7.0, 95.0, 1234.5})
+          QTest::newRow(qPrintable(QString("%1 px, %2 %3").arg(width).arg(seconds).arg(unit))) << QString(unit) << width << seconds;
   }
 
   void timeLabelsNeverRunIntoTheUnit() {
+    QFETCH(QString, unit);
     QFETCH(int, width);
     QFETCH(double, seconds);
-    TWatchChart chart("s");
+    TWatchChart chart(unit, unit == "entry" ? 1 : 0);
     chart.resize(width, 200);
     chart.SetLines({Line("Variable 0", 0, seconds, 10)});
-    const QRectF unit = chart.UnitPlace(chart.PlotArea());
-    QVERIFY(chart.rect().contains(unit.toAlignedRect()));
+    const QRectF unitPlace = chart.UnitPlace(chart.PlotArea());
+    QVERIFY(chart.rect().contains(unitPlace.toAlignedRect()));
     const auto labels = chart.TimeLabels();
     QVERIFY(!labels.empty());
     for (size_t i = 0; i < labels.size(); ++i) {
-      QVERIFY2(!labels[i].first.intersects(unit), qPrintable(labels[i].second));
+      QVERIFY2(!labels[i].first.intersects(unitPlace), qPrintable(labels[i].second));
       QVERIFY(labels[i].first.right() <= width);
       if (i > 0) QVERIFY(!labels[i].first.intersects(labels[i - 1].first));
     }
