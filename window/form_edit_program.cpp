@@ -243,7 +243,7 @@ TFormEditProgram::TFormEditProgram(std::unique_ptr<TBrickLink> link, QWidget* pa
   BuildLinkTestPanel();
   GiveResultLinesAGround(GroupBoxInit);
   BuildPollPanel();
-  FollowVisibleArea(centralWidget(), {Memo1, RichEdit1, Memo2, Panel1, Panel2, Panel3, LabelSendProgress});
+  FollowVisibleArea(centralWidget(), {Memo1, RichEdit1, Memo2, Panel1, Panel2, Panel3, LabelSendProgress}, OuterSize);
   ScrollWhenCut(this);
   BuildMenus();
   KeepCaptionPointers(*this);

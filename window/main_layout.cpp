@@ -1,6 +1,7 @@
 #include "window/main_layout.h"
 
 #include <QEvent>
+#include <QWindow>
 #include <QLabel>
 #include <QWidget>
 #include <algorithm>
@@ -30,8 +31,8 @@ QRect KeptInside(QRect place, QSize client) {
 
 class TLayoutFollower : public QObject {
  public:
-  TLayoutFollower(QWidget* client, const TMainControls& controls)
-      : QObject(client), Client(client), Controls(controls) {
+  TLayoutFollower(QWidget* client, const TMainControls& controls, QSize outer)
+      : QObject(client), Client(client), Controls(controls), Outer(outer) {
     client->installEventFilter(this);
     Apply();
   }
@@ -43,7 +44,9 @@ class TLayoutFollower : public QObject {
 
  private:
   void Apply() {
-    const TMainPlaces places = MainPlaces(Client->size().expandedTo(MainLayoutMinimum()));
+    const QSize client = Client->size().expandedTo(MainLayoutMinimum());
+    const QSize grown = (client - OpeningClient()).expandedTo(QSize(0, 0));
+    const TMainPlaces places = MainPlaces(client, grown);
     Controls.Memo1->setGeometry(places.Memo1);
     if (Controls.UnderMemo1) Controls.UnderMemo1->setGeometry(places.Memo1);
     Controls.Memo2->setGeometry(places.Memo2);
@@ -53,8 +56,18 @@ class TLayoutFollower : public QObject {
     Controls.Strip->setGeometry(places.Strip);
   }
 
+  // The client area the window has at the outer size it opens with: its frame and menu bar
+  // taken off. Beyond it the editors grow with the window.
+  QSize OpeningClient() const {
+    const QWidget* window = Client->window();
+    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    const int above = Client->mapTo(window, QPoint(0, 0)).y();
+    return {Outer.width() - frame.left() - frame.right(), Outer.height() - frame.top() - frame.bottom() - above};
+  }
+
   QWidget* Client;
   TMainControls Controls;
+  QSize Outer;
 };
 
 }  // namespace
@@ -64,9 +77,9 @@ QSize MainLayoutMinimum() {
   return {Memo1MinimumWidth + 1 + SideWidth + 1, editors + StripRow};
 }
 
-TMainPlaces MainPlaces(QSize client) {
-  const int memo1Width = std::min(Memo1Width, client.width() - SideWidth - 2);
-  const int height = std::min(EditorsHeight, client.height() - StripRow);
+TMainPlaces MainPlaces(QSize client, QSize grown) {
+  const int memo1Width = std::min(Memo1Width + grown.width(), client.width() - SideWidth - 2);
+  const int height = std::min(EditorsHeight + grown.height(), client.height() - StripRow);
   const int side = memo1Width + 1;
   TMainPlaces places;
   places.Memo1 = QRect(0, 1, memo1Width, height);
@@ -78,7 +91,7 @@ TMainPlaces MainPlaces(QSize client) {
   return places;
 }
 
-void FollowVisibleArea(QWidget* client, const TMainControls& controls) {
+void FollowVisibleArea(QWidget* client, const TMainControls& controls, QSize outer) {
   client->setMinimumSize(MainLayoutMinimum());
-  new TLayoutFollower(client, controls);
+  new TLayoutFollower(client, controls, outer);
 }

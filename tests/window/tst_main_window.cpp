@@ -150,6 +150,22 @@ class TestMainWindow : public QObject {
     QCOMPARE(control->isVisible(), shown);
   }
 
+  // Made larger by the user, the window gives the room to the editors; the panel keeps its size
+  // beside them and the strip stays under them.
+  void theEditorsGrowWithTheWindow() {
+    QVERIFY(U->Show());
+    if (W->frameGeometry().size() != QSize(670, 513)) QSKIP("the window opened cut to a small screen");
+    const QSize before = W->size();
+    const QRect memo1 = W->Memo1->geometry(), memo2 = W->Memo2->geometry(), panel = W->Panel1->geometry();
+    W->resize(before + QSize(100, 120));
+    QTRY_COMPARE(W->Memo1->geometry(), memo1.adjusted(0, 0, 100, 120));
+    QCOMPARE(W->Memo2->geometry(), memo2.adjusted(100, 0, 100, 120));
+    QCOMPARE(W->Panel1->geometry(), panel.translated(100, 0));
+    QCOMPARE(W->LabelSendProgress->geometry().top(), W->Memo1->geometry().bottom() + 2);
+    W->resize(before);
+    QTRY_COMPARE(W->Memo1->geometry(), memo1);
+  }
+
   void windowAndEditorLook() {
     QVERIFY(U->Show());
     // 670 by 513, or the screen's free area where that is smaller (the offscreen screen at scale 2)
