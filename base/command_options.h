@@ -2,8 +2,9 @@
 // The command-line rules every program of the project follows, in one parser: an option is
 // "--name" (or its one-letter "-n"); an option with a value takes it as "--name=VALUE" or
 // "--name VALUE"; "--" ends the options, so every word after it is an operand ("-" alone is one
-// too, standard input, and so is a negative number such as "-5" or "-$10"); a word that starts with "-" and is no known option is refused by name.
-// A program lists its options in a table; a program that adds an option adds a row.
+// too, standard input, and so is a negative number such as "-5" or "-$10"); a word that starts
+// with "-" and is no known option is refused by name. A program lists its options in a table; a
+// program that adds an option adds a row.
 
 #include <span>
 #include <string>

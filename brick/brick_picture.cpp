@@ -63,7 +63,10 @@ double TBrickPicture::Scale() const {
 
 QRect TBrickPicture::ButtonRect(TBrickButton button) const {
   for (const TButtonPlace& place : Buttons)
-    if (place.Button == button) return QRectF(QRectF(place.Place).topLeft() * Scale(), QRectF(place.Place).size() * Scale()).toRect();
+    if (place.Button == button) {
+      const QRectF design(place.Place);
+      return QRectF(design.topLeft() * Scale(), design.size() * Scale()).toRect();
+    }
   return {};
 }
 

@@ -69,7 +69,8 @@ constexpr TOptionRow SimOptionTable[] = {
 };
 
 bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& bad) {
-  const TCommandLine line = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), SimOptionTable);
+  const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+  const TCommandLine line = ParseCommandLine(words, SimOptionTable);
   bad = !line.Error.empty()       ? line.Error
         : !line.Operands.empty() ? "takes options only, not " + line.Operands.front()
                                  : std::string();
