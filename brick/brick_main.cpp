@@ -13,6 +13,7 @@
 
 #include "brick/brick_window.h"
 #include "sim/sim_server.h"
+#include "window/display_start.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
   TSimOptions options;
   std::string bad;
   if (!ParseSimOptions(argc, argv, options, bad)) {
-    std::fprintf(stderr, "kelvaro-brick: unknown option %s\n%s\n", bad.c_str(), SimUsage("kelvaro-brick").c_str());
+    std::fprintf(stderr, "kelvaro-brick: %s\n%s\n", bad.c_str(), SimUsage("kelvaro-brick").c_str());
     return 2;
   }
   if (options.Help || options.Version) {
@@ -65,7 +66,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   const int stops = StopSignals();  // before any thread starts, so that every thread blocks them
+  TDisplayStart start("kelvaro-brick");
   QApplication application(argc, argv);
+  start.Reached();
   application.setApplicationName("kelvaro-brick");
   TSimServer server("kelvaro-brick");
   if (!server.Start(options)) return 1;

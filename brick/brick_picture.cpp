@@ -40,7 +40,9 @@ QString OutputState(uint8_t state) {
 }  // namespace
 
 TBrickPicture::TBrickPicture(QWidget* parent) : QWidget(parent) {
-  setFixedSize(kDesign);
+  // Drawn at its design size where there is room, smaller on a small screen, never larger.
+  setMinimumSize(kDesign / 2);
+  setMaximumSize(kDesign);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -69,9 +71,16 @@ QRect TBrickPicture::MarkRect() const {
   return {};
 }
 
+double TBrickPicture::Scale() const {
+  return std::min(double(width()) / kDesign.width(), double(height()) / kDesign.height());
+}
+
 QRect TBrickPicture::ButtonRect(TBrickButton button) const {
   for (const TButtonPlace& place : Buttons)
-    if (place.Button == button) return place.Place;
+    if (place.Button == button) {
+      const QRectF design(place.Place);
+      return QRectF(design.topLeft() * Scale(), design.size() * Scale()).toRect();
+    }
   return {};
 }
 
@@ -81,18 +90,22 @@ void TBrickPicture::resizeEvent(QResizeEvent* event) {
 }
 
 void TBrickPicture::mousePressEvent(QMouseEvent* event) {
+  const QPointF at = event->position() / Scale();
   for (const TButtonPlace& place : Buttons)
-    if (place.Place.contains(event->position().toPoint())) emit Pressed(place.Button);
+    if (QRectF(place.Place).contains(at)) emit Pressed(place.Button);
 }
 
 void TBrickPicture::paintEvent(QPaintEvent*) {
   if (Body.size() != size()) {
     Body = QPixmap(size());
     QPainter body(&Body);
+    body.fillRect(Body.rect(), palette().window());
+    body.scale(Scale(), Scale());
     PaintBody(body);
   }
   QPainter painter(this);
   painter.drawPixmap(0, 0, Body);
+  painter.scale(Scale(), Scale());
   PaintDisplay(painter);
   for (int i = 0; i < TSimRcx::kSensors; ++i) PaintInput(painter, i);
   for (int i = 0; i < TSimRcx::kOutputs; ++i) PaintOutput(painter, i);

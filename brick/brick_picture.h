@@ -25,6 +25,8 @@ class TBrickPicture : public QWidget {
   QRect ButtonRect(TBrickButton button) const;
   // The frame that marks the input or output the display shows; empty while it shows the watch.
   QRect MarkRect() const;
+  // The size the picture is drawn at, against its design size (1 where there is room).
+  double Scale() const;
   QSize sizeHint() const override { return {440, 340}; }
   int FramesPainted = 0;  // paints so far, for the benchmark
 

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -15,6 +17,7 @@
 #include "brick/brick_picture.h"
 #include "brick/sensor_control.h"
 #include "sim/brick_thread.h"
+#include "window/window_frame.h"
 
 namespace {
 
@@ -41,8 +44,21 @@ TBrickWindow::TBrickWindow(TBrickThread& brick, const QString& device, QWidget* 
   auto* row = new QHBoxLayout(central);
   Picture = new TBrickPicture(central);
   row->addWidget(Picture, 0, Qt::AlignTop);
-  row->addWidget(BuildSide(), 1);
+  // On a small screen (or at a large scale) the window takes the free area: the picture is drawn
+  // smaller and the controls beside it scroll.
+  auto* side = new QScrollArea(central);
+  side->setFrameShape(QFrame::NoFrame);
+  side->setWidgetResizable(true);
+  side->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  side->setWidget(BuildSide());
+  side->setMinimumWidth(side->widget()->minimumSizeHint().width() + side->verticalScrollBar()->sizeHint().width());
+  Side = side;
+  row->addWidget(side, 1);
   setCentralWidget(central);
+  const QMargins margins = row->contentsMargins();
+  const QSize whole(Picture->sizeHint().width() + row->spacing() + side->minimumWidth(),
+                    std::max(Picture->sizeHint().height(), side->widget()->minimumSizeHint().height()));
+  KeepClientSize(this, whole.grownBy(margins) + QSize(0, 4));  // a few rows to spare, so that nothing scrolls
   connect(Picture, &TBrickPicture::Pressed, this, &TBrickWindow::PressButton);
   ConnectInputs();
   FrameTimer.setInterval(kFrame);

@@ -43,6 +43,7 @@ class TBrickWindow : public QMainWindow {
   void SendMessageClick();
 
   TBrickPicture* Picture = nullptr;
+  class QScrollArea* Side = nullptr;  // the controls beside the picture, scrolled on a small screen
   TSensorControl* Inputs[TSimRcx::kSensors] = {};
   QComboBox* SpeedBox = nullptr;
   QPushButton* HoldButton = nullptr;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/command_options.h"
 #include "cli/brick_connection.h"
 #include "cli/cli_help.h"
 #include "cli/cli_messages.h"
@@ -283,36 +284,51 @@ int Firmware(const QString& path, const TTowerRequest& tower, bool replace) {
 // The words of a command line: the command, its arguments and its options, the tower apart.
 struct TInvocation {
   QString Command;
-  QStringList Arguments;  // "-" among them: standard input
-  QStringList Options;    // "--quiet"
+  QStringList Arguments;    // "-" among them: standard input
+  QStringList Options;      // their names: "--quiet"
+  QStringList OptionWords;  // as one word each, a value after "=": "--interval=500"
   TTowerRequest Tower;
   bool Help = false;
   bool Version = false;
 };
 
-// False on a `--tower` without its device.
-bool Parse(const QStringList& arguments, TInvocation& run) {
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& word = arguments[i];
-    if (word == QLatin1String("--tower") || word.startsWith(QLatin1String("--tower="))) {
-      if (word == QLatin1String("--tower")) ++i;
-      if (i >= arguments.size() || word == QLatin1String("--tower=") || arguments[i].isEmpty()) return false;
-    } else if (word == QLatin1String("--help") || word == QLatin1String("-h")) {
-      run.Help = true;
-    } else if (word == QLatin1String("--version")) {
-      run.Version = true;
-    } else if (run.Command.isEmpty() && !word.startsWith(QLatin1String("--"))) {
-      run.Command = word;
-    } else if (word.startsWith(QLatin1String("--")) && run.Command != QLatin1String("watch") &&
-               run.Command != QLatin1String("trace")) {
-      run.Options << word;
-    } else {
-      run.Arguments << word;  // the watch reads its own options, with their values
-    }
+// Every option of every command; which command takes which is in the command table below. A
+// command that gains an option adds its row here and its name there.
+constexpr TOptionRow CliOptionTable[] = {
+    {"tower", 0, true, "a DEVICE"}, {"help", 'h'},  {"version"},
+    {"quiet"},                      {"verbose"},    {"csv"},
+    {"replace"},                    {"interval", 0, true, "a whole number of ms"},
+    {"duration", 0, true, "a number of seconds"},
+};
+
+bool GivesValue(const TGivenOption& option) {
+  for (const TOptionRow& row : CliOptionTable)
+    if (row.Name == option.Name) return row.TakesValue;
+  return false;
+}
+
+// "" when the words are a command line, else what is wrong with them.
+QString Parse(const QStringList& arguments, TInvocation& run) {
+  std::vector<std::string> words;
+  for (qsizetype i = 1; i < arguments.size(); ++i) words.push_back(arguments[i].toStdString());
+  const TCommandLine line = ParseCommandLine(words, CliOptionTable);
+  for (const std::string& operand : line.Operands) run.Arguments << QString::fromStdString(operand);
+  if (!run.Arguments.isEmpty()) run.Command = run.Arguments.takeFirst();
+  if (!line.Error.empty()) return QString::fromStdString(line.Error);
+  for (const TGivenOption& option : line.Options) {
+    const QString name = "--" + QString::fromStdString(option.Name);
+    run.Help = run.Help || option.Name == "help";
+    run.Version = run.Version || option.Name == "version";
+    if (option.Name == "tower" || option.Name == "help" || option.Name == "version") continue;
+    run.Options << name;
+    run.OptionWords << (GivesValue(option) ? name + "=" + QString::fromStdString(option.Value) : name);
   }
-  run.Tower.Device = ChosenTowerDevice(arguments);
-  run.Tower.Named = !NamedTowerDevice(arguments).isEmpty();
-  return true;
+  if (line.Has("tower") && line.Value("tower").empty()) return "--tower needs a DEVICE";
+  const QStringList tower = {arguments.value(0), "--tower=" + QString::fromStdString(line.Value("tower"))};
+  const QStringList towerGiven = line.Has("tower") ? tower : QStringList{arguments.value(0)};
+  run.Tower.Device = ChosenTowerDevice(towerGiven);
+  run.Tower.Named = !NamedTowerDevice(towerGiven).isEmpty();
+  return {};
 }
 
 struct TCommand {
@@ -336,12 +352,12 @@ const std::vector<TCommand>& Commands() {
       {"alive", 0, {}, [](const TInvocation& r) { return Alive(r.Tower); }},
       {"battery", 0, {}, [](const TInvocation& r) { return Battery(r.Tower); }},
       {"datalog", 0, {"--csv"}, [](const TInvocation& r) { return r.Options.isEmpty() ? Datalog(r.Tower) : DatalogCsv(r.Tower); }},
-      {"watch", -1, {}, [](const TInvocation& r) { return Watch(r.Arguments, r.Tower); }},
+      {"watch", -1, {"--interval", "--duration"}, [](const TInvocation& r) { return Watch(r.Arguments + r.OptionWords, r.Tower); }},
       {"ports", 0, {}, [](const TInvocation& r) { return Ports(r.Tower.Device); }},
       {"do", -1, {}, [](const TInvocation& r) { return DoStatements(r.Arguments, r.Tower); }},
       {"memory", 0, {}, [](const TInvocation& r) { return PrintMemory(r.Tower); }},
       {"message", 1, {}, [](const TInvocation& r) { return SendMessage(r.Arguments[0], r.Tower); }},
-      {"trace", -1, {}, [](const TInvocation& r) { return Trace(r.Arguments, r.Tower); }},
+      {"trace", -1, {"--duration"}, [](const TInvocation& r) { return Trace(r.Arguments + r.OptionWords, r.Tower); }},
       {"firmware", 1, {"--replace"}, [](const TInvocation& r) { return Firmware(r.Arguments[0], r.Tower, r.Options.contains("--replace")); }},
   };
   return commands;
@@ -374,7 +390,8 @@ int SendProgramQuietly(const QString& path, const TTowerRequest& tower) { return
 
 int RunCommandLine(const QStringList& arguments) {
   TInvocation run;
-  if (!Parse(arguments, run)) return Usage("--tower needs a DEVICE");
+  if (const QString wrong = Parse(arguments, run); !wrong.isEmpty())
+    return Usage(wrong, wrong.startsWith("--tower") || CommandHelp(run.Command).isEmpty() ? QString() : run.Command);
   if (run.Version) {
     Print(VersionText());
     return ExitSuccess;

@@ -86,7 +86,9 @@ const char* const Options =
     "                 is taken from the current folder. Without either: the device chosen in the\n"
     "                 window's tower dialog, then the machine's serial ports.\n"
     "  --help         this text; COMMAND --help: that command's own\n"
-    "  --version      the program's version\n";
+    "  --version      the program's version\n"
+    "  --             ends the options: a FILE after it may begin with \"-\"\n"
+    "Every option with a value takes --name=VALUE or --name VALUE.\n";
 
 const char* const ExitCodes =
     "Exit codes: 0 success; 1 the check found an error in the program; 2 bad usage, or a file\n"

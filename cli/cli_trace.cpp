@@ -70,8 +70,8 @@ bool ReadDuration(const QStringList& arguments, QString& file, double& seconds) 
   seconds = kDefaultSeconds;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     bool number = false;
-    if (arguments[i] == QLatin1String("--duration") && i + 1 < arguments.size()) {
-      seconds = arguments[++i].toDouble(&number);
+    if (arguments[i].startsWith(QLatin1String("--duration="))) {
+      seconds = arguments[i].section(u'=', 1).toDouble(&number);
       if (!number || seconds <= 0 || seconds > kMostSeconds) return false;
     } else if (file.isEmpty() && !arguments[i].startsWith(QLatin1String("--"))) {
       file = arguments[i];

@@ -188,6 +188,14 @@ void TProgramDocument::ReadDocument(const QString& path) {
 
 // The file that could not be read is not the document: it is left untitled, so that no Save can
 // put the emptied editors in its place.
+TDocumentSteps TProgramDocument::OpenCopy(const QString& path) {
+  TDocumentSteps steps = Open(path, TOpenWrites::None);
+  LeaveUntitled();
+  StringsUnread = false;
+  Forget();
+  return steps;
+}
+
 void TProgramDocument::LeaveUntitled() {
   ProgramPath.clear();
   UserStringsPath.clear();

@@ -59,6 +59,9 @@ class TProgramDocument {
   // writes is None. A program that cannot be read leaves the document untitled.
   TDocumentSteps Open(const QString& path, TOpenWrites writes = TOpenWrites::Convert);
   const TOpenedParts& Opened() const { return Parts; }
+  // Reads a program and its user strings as Open does, without writing anything, and leaves the
+  // document untitled: a save goes to a file of its own and the one read stays as it is.
+  TDocumentSteps OpenCopy(const QString& path);
   // Writes both files under the current names; Modified is cleared once both are written.
   TDocumentSteps Save(const QString& source, const QString& userStrings);
   // Takes over the new names (both together, so that a later Save after a failed one writes

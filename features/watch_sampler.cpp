@@ -44,7 +44,8 @@ QString WatchSourceName(TWatchSource source) {
   const QString sensor = QString::number(source.Number + 1);  // the brick's sensors are 1 to 3
   switch (source.Source) {
     case 0: return "Variable " + n;
-    case 1: return "Timer " + QString::number(source.Number + 1);
+    // The number the commands use, and the name that stands for it.
+    case 1: return QStringLiteral("Timer %1 (timer_%2)").arg(source.Number).arg(source.Number + 1);
     case 3: return QStringLiteral("Motor %1 status").arg(QChar(u'A' + source.Number));
     case 9: return "Sensor " + sensor + " value";
     case 12: return "Sensor " + sensor + " raw";

@@ -25,7 +25,7 @@ struct TWatchSource {
 // and the last message.
 const std::vector<TWatchSource>& WatchableSources();
 bool IsWatchable(TWatchSource source);
-// The name shown beside a line ("Variable 3", "Sensor 1 raw", "Timer 2", "Motor A status").
+// The name shown beside a line ("Variable 3", "Sensor 1 raw", "Timer 1 (timer_2)", "Motor A status").
 QString WatchSourceName(TWatchSource source);
 
 constexpr int kDefaultWatchInterval = 250;  // ms between two polls of the same value

@@ -8,6 +8,9 @@ bash "$root/scripts/build.sh" "$root/build" -DBUILD_TESTING=OFF
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Kelvaro is built ($root/build/window/kelvaro), but there is no display to show its window on." >&2
   echo "Start it from a desktop session (DISPLAY or WAYLAND_DISPLAY set), or under Xvfb: xvfb-run -a $root/build/window/kelvaro" >&2
+  if ! command -v xvfb-run >/dev/null; then
+    echo "xvfb-run is in Debian's package xvfb: sudo apt-get install xvfb (or bash scripts/setup.sh test, which installs it)" >&2
+  fi
   exit 1
 fi
 exec "$root/build/window/kelvaro" "$@"

@@ -20,7 +20,7 @@ test_packages=(
   xvfb xauth weston openbox x11-utils
   cups cups-client printer-driver-cups-pdf
   poppler-utils unrtf imagemagick socat dbus-daemon
-  desktop-file-utils dpkg-dev file lintian man-db qt6ct
+  desktop-file-utils appstream shared-mime-info dpkg-dev file lintian man-db qt6ct
 )
 
 case "${1:-test}" in

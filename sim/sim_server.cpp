@@ -1,5 +1,6 @@
 #include "sim/sim_server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/command_options.h"
 #include "sim/sim_schedule.h"
 
 namespace {
@@ -66,26 +68,40 @@ bool TakeInput(const char* text, std::vector<TScriptInput>& inputs) {
 
 }  // namespace
 
+// The options of both programs; a program that adds one adds its row here and reads it below.
+constexpr TOptionRow SimOptionTable[] = {
+    {"link", 0, true, "a PATH"},         {"speed", 0, true, "a number N"}, {"input", 0, true, "N=RAW"},
+    {"debug-socket", 0, true, "a PATH"}, {"pacing"},                       {"no-firmware"},
+    {"verbose"},                         {"moving-sensors"},               {"usb"},
+    {"outputs"},                         {"help", 'h'},                    {"version"},
+};
+
 bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& bad) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--link" && i + 1 < argc) options.Link = argv[++i];
-    else if (arg == "--debug-socket" && i + 1 < argc) options.DebugSocket = argv[++i];
-    else if (arg == "--speed" && i + 1 < argc && TakeSpeed(argv[i + 1], options.Speed)) ++i;
-    else if (arg == "--input" && i + 1 < argc && TakeInput(argv[i + 1], options.Inputs)) ++i;
-    else if (arg == "--pacing") options.Pacing = true;
-    else if (arg == "--no-firmware") options.NoFirmware = true;
-    else if (arg == "--verbose") options.Verbose = true;
-    else if (arg == "--moving-sensors") options.Moving = true;
-    else if (arg == "--usb") options.Usb = true;
-    else if (arg == "--outputs") options.Outputs = true;
-    else if (arg == "--help" || arg == "-h") options.Help = true;
-    else if (arg == "--version") options.Version = true;
-    else {
-      bad = arg;
+  const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+  const TCommandLine line = ParseCommandLine(words, SimOptionTable);
+  bad = !line.Error.empty()       ? line.Error
+        : !line.Operands.empty() ? "takes options only, not " + line.Operands.front()
+                                 : std::string();
+  if (!bad.empty()) return false;
+  if (line.Has("speed") && !TakeSpeed(line.Value("speed").c_str(), options.Speed)) {
+    bad = "--speed takes a number of at least 1, not '" + line.Value("speed") + "'";
+    return false;
+  }
+  for (const TGivenOption& option : line.Options)
+    if (option.Name == "input" && !TakeInput(option.Value.c_str(), options.Inputs)) {
+      bad = "--input takes N=RAW, an input 1 to 3 and a raw reading 0 to 1023, not '" + option.Value + "'";
       return false;
     }
-  }
+  options.Link = line.Value("link");
+  options.DebugSocket = line.Value("debug-socket");
+  options.Pacing = line.Has("pacing");
+  options.NoFirmware = line.Has("no-firmware");
+  options.Verbose = line.Has("verbose");
+  options.Moving = line.Has("moving-sensors");
+  options.Usb = line.Has("usb");
+  options.Outputs = line.Has("outputs");
+  options.Help = line.Has("help");
+  options.Version = line.Has("version");
   return true;
 }
 
@@ -106,7 +122,8 @@ std::string SimOptionsHelp() {
          "  --moving-sensors  the raw values of inputs 1 and 2 move on their own\n"
          "  --input N=RAW     input N (1 to 3) reads RAW (0 to 1023) at the start; repeatable\n"
          "  --debug-socket PATH  the debugging socket (default: the link's path with .debug added)\n"
-         "  --help, --version this text, the version\n";
+         "  --help, --version this text, the version\n"
+         "An option with a value takes --name=VALUE or --name VALUE; -- ends the options.\n";
 }
 
 std::string StandardInputHelp() {

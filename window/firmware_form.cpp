@@ -34,7 +34,9 @@ TFormFirmware::TFormFirmware(QWidget* parent) : QWidget(parent) {
   ButtonCancel = new QPushButton("Cancel", this);
   layout->addWidget(ButtonCancel, 0, Qt::AlignRight);
   connect(ButtonCancel, &QPushButton::clicked, this, &TFormFirmware::Cancel);
-  setFixedWidth(360);
+  // 360 wide where there is room; the user may make it narrower or wider.
+  setMinimumWidth(240);
+  resize(360, sizeHint().height());
 }
 
 void TFormFirmware::ShowProgress(const TFirmwareProgress& progress) {

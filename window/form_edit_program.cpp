@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include "window/application.h"
+#include "window/main_layout.h"
 #include "window/pictures.h"
 #include "window/program_highlighter.h"
 #include "window/readable_colours.h"
@@ -242,6 +243,7 @@ TFormEditProgram::TFormEditProgram(std::unique_ptr<TBrickLink> link, QWidget* pa
   BuildLinkTestPanel();
   GiveResultLinesAGround(GroupBoxInit);
   BuildPollPanel();
+  FollowVisibleArea(centralWidget(), {Memo1, RichEdit1, Memo2, Panel1, Panel2, Panel3, LabelSendProgress}, OuterSize);
   ScrollWhenCut(this);
   BuildMenus();
   KeepCaptionPointers(*this);
@@ -301,6 +303,7 @@ void TFormEditProgram::FormCreate() {
 void TFormEditProgram::Memo1Change() {
   ClearCheckExplanation();
   ShownError = {};
+  ClearSendEnd();
   Document.SetModified(true);
   CheckBox1->setChecked(false);
   CheckBox2->setChecked(false);

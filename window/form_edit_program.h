@@ -118,6 +118,8 @@ class TFormEditProgram : public QMainWindow {
   // ---- program files (program_files.cpp) ----
   void New1Click();
   void Open1Click();
+  // "Open example...": a copy of an installed example in a new untitled document.
+  void OpenExample1Click();
   // Open after its dialog, the reload of a file changed on disk, and the start-up's FILE: the
   // named file becomes the document.
   void OpenDocument(const QString& path);
@@ -140,6 +142,8 @@ class TFormEditProgram : public QMainWindow {
   static constexpr TFileDialogSetup SaveDialog1{"*.KLX (Quorvex files) (*.KLX)", "KLX", true};
   static constexpr TFileDialogSetup SaveDialog2{"*.rtf (rich text files) (*.rtf)", "rtf", true};
   QString RunFileDialog(const TFileDialogSetup& setup, QString& lastChosen);
+  static constexpr TFileDialogSetup ExampleDialog{"Example programs (*.klx *.KLX)", "klx", false};
+  QString ExampleFileName;      // the example last opened, or "" for the folder's first
   QString OpenDialog1FileName;  // the name last chosen in each dialog, proposed the next time
   QString SaveDialog1FileName;
   QString SaveDialog2FileName;
@@ -192,6 +196,10 @@ class TFormEditProgram : public QMainWindow {
   void Download1Click();
   void ShowSendStep(TSendStep step);
   void ShowSendProgress(const TSendProgress& progress);
+  // The strip says how the send ended and how long it took, until the next action.
+  void ShowSendEnd(const TSendResult& result, std::chrono::milliseconds took);
+  void ClearSendEnd();
+  bool StripShowsSendEnd = false;
   void ShowTransferError(int16_t ErrorCode, int16_t DownloadNo, const QString& why);
 
   // ---- firmware (firmware_form.cpp) ----
@@ -302,6 +310,7 @@ class TFormEditProgram : public QMainWindow {
   QMenu* Project1 = nullptr;
   QAction* New1 = nullptr;
   QAction* Open1 = nullptr;
+  QAction* OpenExample1 = nullptr;
   QAction* Save1 = nullptr;
   QAction* SaveAs1 = nullptr;
   QAction* SaveAsrtffile1 = nullptr;

@@ -11,6 +11,7 @@ void TFormEditProgram::BuildMenus() {
   auto bind = [this](QAction* item, void (TFormEditProgram::*handler)()) {
     connect(item, &QAction::triggered, this, [this, handler] {
       if (handler != &TFormEditProgram::Reference1Click) ClearCheckExplanation();
+      ClearSendEnd();  // the strip told how the last send ended until the next action
       Guarded([this, handler] { (this->*handler)(); });
     });
     return item;
@@ -20,6 +21,7 @@ void TFormEditProgram::BuildMenus() {
   File1 = bar->addMenu("&File");
   New1 = bind(File1->addAction("&New"), &TFormEditProgram::New1Click);
   Open1 = bind(File1->addAction("&Open"), &TFormEditProgram::Open1Click);
+  OpenExample1 = bind(File1->addAction("Open e&xample..."), &TFormEditProgram::OpenExample1Click);
   Save1 = bind(File1->addAction("&Save"), &TFormEditProgram::Save1Click);
   SaveAs1 = bind(File1->addAction("Save &As"), &TFormEditProgram::SaveAs1Click);
   SaveAsrtffile1 = bind(File1->addAction("Save As &Rich Text File"), &TFormEditProgram::SaveAsrtffile1Click);

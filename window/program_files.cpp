@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "document/example_programs.h"
 #include "document/program_document.h"
 #include "document/recovery.h"
 #include "window/form_edit_program.h"
@@ -83,6 +84,21 @@ void TFormEditProgram::Open1Click() {
   if (!AskToSave()) return;
   const QString path = RunFileDialog(OpenDialog1, OpenDialog1FileName);
   if (!path.isEmpty()) OpenDocument(path);
+}
+
+void TFormEditProgram::OpenExample1Click() {
+  if (!AskToSave()) return;
+  const QDir folder(ExampleProgramsFolder());
+  const QStringList examples = folder.entryList({"*.klx", "*.KLX"}, QDir::Files, QDir::Name);
+  if (ExampleFileName.isEmpty() && !examples.isEmpty()) ExampleFileName = folder.filePath(examples.first());
+  if (ExampleFileName.isEmpty()) ExampleFileName = folder.path() + "/";
+  const QString path = RunFileDialog(ExampleDialog, ExampleFileName);
+  if (path.isEmpty()) return;
+  Memo1->clear();
+  Memo2->clear();
+  Checker.Program.CommandCount = 0;
+  ShowDocumentSteps(Document.OpenCopy(path));
+  setWindowTitle(TitledCaption);
 }
 
 // Open after its dialog, and the reload of a file changed on disk.

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "base/command_options.h"
+
 namespace {
 
 // Qt's options that take a value, written with one dash or two.
@@ -47,28 +49,42 @@ QString ProgramHelp() {
          "                        in Project / Tower port...\n"
          "  --version             print the version and exit\n"
          "  --help, -h            print this text and exit\n"
+         "  --                    ends the options: a FILE after it may begin with \"-\"\n"
          "\n"
          "Qt's own options, such as -platform NAME or -style NAME, are passed on to Qt.\n";
 }
 
-TProgramOptions ReadProgramOptions(const QStringList& arguments) {
-  TProgramOptions options;
+namespace {
+
+constexpr TOptionRow ProgramOptionTable[] = {{"tower", 0, true, "a DEVICE"}, {"help", 'h'}, {"version"}};
+
+// The words that are the program's own: Qt's options, with their values, are left for Qt, up to
+// a "--" that ends the options.
+std::vector<std::string> OwnWords(const QStringList& arguments) {
+  std::vector<std::string> words;
+  bool ended = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
-    if (argument == "--help" || argument == "-h") return Finish(0, ProgramHelp());
-    if (argument == "--version") return Finish(0, "kelvaro " KELVARO_VERSION "\n");
-    if (argument == "--tower" || IsQtValueOption(argument)) {
-      if (++i == arguments.size()) return BadUsage(argument + " needs a value");
-    } else if (argument.startsWith("--tower=") || IsQtFlag(argument)) {
-      continue;
-    } else if (argument.startsWith('-') && argument != "-") {
-      return BadUsage("unknown option " + argument);
-    } else if (!options.File.isEmpty()) {
-      return BadUsage("one program file at a time, not " + argument + " as well");
-    } else {
-      options.File = QFileInfo(argument).absoluteFilePath();
-    }
+    ended = ended || argument == "--";
+    if (!ended && IsQtValueOption(argument) && i + 1 < arguments.size())
+      ++i;
+    else if (ended || !IsQtFlag(argument))
+      words.push_back(argument.toLocal8Bit().toStdString());
   }
+  return words;
+}
+
+}  // namespace
+
+TProgramOptions ReadProgramOptions(const QStringList& arguments) {
+  const TCommandLine line = ParseCommandLine(OwnWords(arguments), ProgramOptionTable);
+  if (!line.Error.empty()) return BadUsage(QString::fromLocal8Bit(line.Error.c_str()));
+  if (line.Has("help")) return Finish(0, ProgramHelp());
+  if (line.Has("version")) return Finish(0, "kelvaro " KELVARO_VERSION "\n");
+  if (line.Operands.size() > 1)
+    return BadUsage("one program file at a time, not " + QString::fromLocal8Bit(line.Operands[1].c_str()) + " as well");
+  TProgramOptions options;
+  if (!line.Operands.empty()) options.File = QFileInfo(QString::fromLocal8Bit(line.Operands[0].c_str())).absoluteFilePath();
   return options;
 }
 

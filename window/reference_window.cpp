@@ -1,17 +1,22 @@
 #include "window/reference_window.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "language/command_table.h"
 #include "language/reference_text.h"
+#include "window/window_frame.h"
 
 namespace {
 
@@ -22,25 +27,116 @@ QTextBlock HeadingBlock(const QTextDocument* document, const QString& heading) {
   return {};
 }
 
+// A heading of a command: its text is a command's name.
+bool IsCommandHeading(const QTextBlock& block) {
+  return block.blockFormat().headingLevel() > 0 && FindCommand(block.text().toStdString()) >= 0;
+}
+
+// Headings in bold, a size above the text and with room above them; examples on a ground of
+// their own, indented, so that they stand apart from the prose around them.
+void SetApart(QTextDocument* document, const QPalette& palette) {
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    QTextCursor cursor(block);
+    QTextBlockFormat shape;
+    QTextCharFormat letters;
+    if (const int level = block.blockFormat().headingLevel(); level > 0) {
+      shape.setTopMargin(12);
+      letters.setFontWeight(QFont::Bold);
+      letters.setProperty(QTextFormat::FontSizeAdjustment, std::max(1, 4 - level));
+    } else if (block.blockFormat().hasProperty(QTextFormat::BlockCodeFence)) {
+      shape.setBackground(palette.color(QPalette::AlternateBase));
+      shape.setLeftMargin(16);
+    } else {
+      continue;
+    }
+    cursor.mergeBlockFormat(shape);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    if (!letters.properties().isEmpty()) cursor.mergeCharFormat(letters);
+  }
+}
+
 }  // namespace
 
 TReferenceWindow::TReferenceWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle("RCX Code reference");
-  resize(640, 560);
-  auto* layout = new QVBoxLayout(this);
+  // Beside the main window, so that the program and its reference are read side by side.
+  KeepBeside(this, parent, QSize(640, 560));
   auto* caption = new QLabel("&Search:", this);
   SearchField = new QLineEdit(this);
   SearchField->setObjectName("ReferenceSearch");
   SearchField->setPlaceholderText("a command, a name or any word; Enter finds the next");
   caption->setBuddy(SearchField);
+  LabelNotFound = new QLabel(this);
   Text = new QTextBrowser(this);
   Text->setObjectName("ReferenceText");
   Text->setOpenLinks(false);
   Text->document()->setMarkdown(QString::fromStdString(MarkdownReference()));
-  layout->addWidget(caption);
-  layout->addWidget(SearchField);
-  layout->addWidget(Text);
-  connect(SearchField, &QLineEdit::returnPressed, this, [this] { Search(SearchField->text()); });
+  SetApart(Text->document(), Text->palette());
+  ListCommands = new QListWidget(this);
+  for (QTextBlock block = Text->document()->begin(); block.isValid(); block = block.next())
+    if (IsCommandHeading(block)) ListCommands->addItem(block.text());
+  ListCommands->setMaximumWidth(ListCommands->sizeHintForColumn(0) + 32);
+  LayOut(caption);
+  // The first Enter after typing keeps what the typing found; each further one goes on.
+  connect(SearchField, &QLineEdit::returnPressed, this, [this] {
+    if (!std::exchange(FoundWhileTyping, false)) ShowFound(Search(SearchField->text()));
+  });
+  connect(SearchField, &QLineEdit::textEdited, this, [this](const QString& text) { SearchAsTyped(text); });
+  connect(ListCommands, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ShowHeading(item->text()); });
+  connect(ListCommands, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { ShowHeading(item->text()); });
+}
+
+// Esc closes the window, from the search field, the list or the text alike.
+void TReferenceWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+// The list of commands on the left, the search and the text on the right.
+void TReferenceWindow::LayOut(QLabel* caption) {
+  auto* searchRow = new QHBoxLayout;
+  searchRow->addWidget(caption);
+  searchRow->addWidget(SearchField, 1);
+  auto* right = new QVBoxLayout;
+  right->addLayout(searchRow);
+  right->addWidget(LabelNotFound);
+  right->addWidget(Text, 1);
+  auto* left = new QVBoxLayout;
+  auto* listCaption = new QLabel("&Commands:", this);
+  listCaption->setBuddy(ListCommands);
+  left->addWidget(listCaption);
+  left->addWidget(ListCommands, 1);
+  auto* whole = new QHBoxLayout(this);
+  whole->addLayout(left);
+  whole->addLayout(right, 1);
+  LabelNotFound->hide();
+}
+
+// Each letter typed finds the text again from the top: the first command whose name begins so,
+// else the first mention.
+void TReferenceWindow::SearchAsTyped(const QString& text) {
+  const QString wanted = text.trimmed();
+  bool found = wanted.isEmpty();
+  for (int row = 0; !found && row < ListCommands->count(); ++row)
+    if (ListCommands->item(row)->text().startsWith(wanted, Qt::CaseInsensitive)) {
+      ListCommands->setCurrentRow(row);
+      found = ShowHeading(ListCommands->item(row)->text());
+    }
+  if (!found) {
+    Text->setTextCursor(QTextCursor(Text->document()));
+    found = Search(wanted);
+  }
+  ShowFound(found);
+  FoundWhileTyping = found && !wanted.isEmpty();
+}
+
+void TReferenceWindow::ShowFound(bool found) {
+  const QString wanted = SearchField->text().trimmed();
+  LabelNotFound->setText(found || wanted.isEmpty() ? QString() : QStringLiteral("Nothing found for \"%1\"").arg(wanted));
+  LabelNotFound->setVisible(!LabelNotFound->text().isEmpty());
 }
 
 void TReferenceWindow::OpenAt(const QString& heading) {

@@ -3,6 +3,7 @@
 // the progress strip under the editors.
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 
@@ -17,9 +18,42 @@ QString Seconds(std::chrono::milliseconds time) {
                       : QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
+// How a send ended, as the strip says it once the send is over.
+QString SendEnd(const TSendResult& result, std::chrono::milliseconds took) {
+  const QString time = Seconds(took);
+  if (result.End == TSendEnd::Refused) return QStringLiteral("Not sent: %1").arg(result.Refusal);
+  if (result.End == TSendEnd::Stopped)
+    return QStringLiteral("Send stopped by a transfer error (code %1) after %2").arg(result.LastDownloadError).arg(time);
+  if (result.DownloadsFailed > 0)
+    return QStringLiteral("Sent in %1, but %2 of %3 blocks failed")
+        .arg(time)
+        .arg(result.DownloadsFailed)
+        .arg(result.DownloadsDone + result.DownloadsFailed);
+  return QStringLiteral("Sent in %1").arg(time);
+}
+
 }  // namespace
 
-void TFormEditProgram::Download1Click() { FollowSent(Link.Send(Checker.Program, {.Checked = CheckBox1->isChecked()})); }
+void TFormEditProgram::Download1Click() {
+  QElapsedTimer clock;
+  clock.start();
+  const TSendResult result = Link.Send(Checker.Program, {.Checked = CheckBox1->isChecked()});
+  // A send started from inside this one has already said how it ended.
+  if (result.End != TSendEnd::TakenOver) ShowSendEnd(result, std::chrono::milliseconds(clock.elapsed()));
+  FollowSent(result);
+}
+
+void TFormEditProgram::ShowSendEnd(const TSendResult& result, std::chrono::milliseconds took) {
+  LabelSendProgress->setText(SendEnd(result, took));
+  LabelSendProgress->show();
+  StripShowsSendEnd = true;
+}
+
+void TFormEditProgram::ClearSendEnd() {
+  if (!StripShowsSendEnd) return;
+  StripShowsSendEnd = false;
+  LabelSendProgress->hide();
+}
 
 void TFormEditProgram::ShowSendStep(TSendStep step) {
   switch (step) {
@@ -41,6 +75,7 @@ void TFormEditProgram::ShowRecordSending(int index, int) {
 
 // The strip under the editors says how far the send is until it ends.
 void TFormEditProgram::ShowSendProgress(const TSendProgress& progress) {
+  StripShowsSendEnd = false;
   QString text = QStringLiteral("Sending: %1 of %2 records").arg(progress.RecordsSent).arg(progress.Records);
   if (progress.Blocks > 0) text += QStringLiteral(", %1 of %2 blocks").arg(progress.BlocksSent).arg(progress.Blocks);
   text += QStringLiteral(", about %1 left").arg(Seconds(progress.TimeLeft));

@@ -7,12 +7,15 @@
 
 namespace {
 
-// Sixteen colours that stay apart from each other on white.
+// Sixteen colours that stay apart from each other on white, each at a contrast of 3:1 or more
+// against it, so that the legend's names read.
 constexpr std::array<QRgb, 16> Palette{
-    0x1f77b4, 0xd62728, 0x2ca02c, 0xff7f0e, 0x9467bd, 0x8c564b, 0xe377c2, 0x17becf,
-    0x7f7f7f, 0xbcbd22, 0x000080, 0x800000, 0x008080, 0x808000, 0xff00ff, 0x000000,
+    0x1f77b4, 0xd62728, 0x2ca02c, 0xc05a00, 0x9467bd, 0x8c564b, 0xb0388f, 0x0a8ea0,
+    0x737373, 0x6b8e00, 0x000080, 0x800000, 0x008080, 0x808000, 0xc000c0, 0x000000,
 };
-constexpr int kLegendWidth = 180;  // names and current values, left of the plot
+// A line drawn over another of the same values leaves the one below seen through its gaps.
+constexpr std::array<Qt::PenStyle, 4> LineStyles{Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+constexpr int kLegendWidth = 180;  // names and current values, left of the plot, on a wide chart
 constexpr int kAxisWidth = 48;     // the value labels
 constexpr int kMargin = 10;
 constexpr int kXLabelHeight = 22;
@@ -96,7 +99,8 @@ void Decimate(const std::vector<QPointF>& stroke, TMap map, std::vector<QPointF>
 
 TWatchChart::TWatchChart(const QString& xUnit, double xSmallestStep, QWidget* parent)
     : QWidget(parent), XUnit(xUnit), XSmallestStep(xSmallestStep) {
-  setMinimumSize(480, 240);
+  // Small enough to share a small screen with the list beside it; the axes and the lines scale.
+  setMinimumSize(200, 120);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -108,6 +112,30 @@ void TWatchChart::SetLines(std::vector<TChartLine> lines) {
   update();
 }
 
+// The unit of the horizontal axis, at its right end below the plot.
+QRectF TWatchChart::UnitPlace(const QRectF& area) const {
+  const double w = QFontMetrics(font()).horizontalAdvance(XUnit) + 4;
+  return QRectF(area.right() + kMargin - w, area.bottom() + 2, w, kXLabelHeight);
+}
+
+// A label that would run into the unit, the label before it or off the chart is left out; its
+// grid line stays.
+std::vector<std::pair<QRectF, QString>> TWatchChart::TimeLabels() const {
+  const QRectF area = PlotArea(), unit = UnitPlace(area);
+  const TTicks times = RoundTicks(Bounds.left(), Bounds.right(), XSmallestStep);
+  std::vector<std::pair<QRectF, QString>> labels;
+  for (double at : times.At) {
+    const double x = area.left() + (at - Bounds.left()) / Bounds.width() * area.width();
+    const QString text = AxisText(at, times.Step);
+    const double w = QFontMetrics(font()).horizontalAdvance(text) + 4;
+    const QRectF place(x - w / 2, area.bottom() + 2, w, kXLabelHeight);
+    if (place.intersects(unit) || place.right() > width() || (!labels.empty() && place.intersects(labels.back().first)))
+      continue;
+    labels.emplace_back(place, text);
+  }
+  return labels;
+}
+
 // The brick's values are whole numbers: so are the value axis's steps.
 QStringList TWatchChart::ValueLabels() const {
   const TTicks values = RoundTicks(Bounds.top(), Bounds.bottom(), 1);
@@ -116,10 +144,15 @@ QStringList TWatchChart::ValueLabels() const {
   return labels;
 }
 
+// The legend gives up width on a narrow chart, so that the plot keeps more than half of it.
+int TWatchChart::LegendWidth() const { return std::min(kLegendWidth, width() / 4); }
+
 QRectF TWatchChart::PlotArea() const {
-  return QRectF(kLegendWidth + kAxisWidth, kMargin, width() - kLegendWidth - kAxisWidth - kMargin,
+  return QRectF(LegendWidth() + kAxisWidth, kMargin, width() - LegendWidth() - kAxisWidth - kMargin,
                 height() - 2 * kMargin - kXLabelHeight);
 }
+
+Qt::PenStyle TWatchChart::LineStyle(size_t index) { return LineStyles[index % LineStyles.size()]; }
 
 void TWatchChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -148,13 +181,10 @@ void TWatchChart::DrawGrid(QPainter& painter, const QRectF& area) const {
     const double x = area.left() + (at - Bounds.left()) / Bounds.width() * area.width();
     painter.setPen(grid);
     painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-    painter.setPen(Qt::darkGray);
-    const QString text = AxisText(at, times.Step);
-    const double w = metrics.horizontalAdvance(text) + 4;
-    painter.drawText(QRectF(x - w / 2, area.bottom() + 2, w, kXLabelHeight), Qt::AlignHCenter | Qt::AlignTop, text);
   }
-  painter.drawText(QRectF(area.right() - 60, area.bottom() + 2, 60 + kMargin, kXLabelHeight),
-                   Qt::AlignRight | Qt::AlignTop, XUnit);
+  painter.setPen(Qt::darkGray);
+  for (const auto& [place, text] : TimeLabels()) painter.drawText(place, Qt::AlignHCenter | Qt::AlignTop, text);
+  painter.drawText(UnitPlace(area), Qt::AlignRight | Qt::AlignTop, XUnit);
   painter.setPen(Qt::gray);
   painter.drawRect(area);
 }
@@ -175,7 +205,8 @@ void TWatchChart::DrawLines(QPainter& painter, const QRectF& area) const {
         painter.setPen(QPen(colour, 4, Qt::SolidLine, Qt::RoundCap));
         painter.drawPoint(mapped.front());
       } else {
-        painter.setPen(QPen(colour, 1));  // a cosmetic pen: the raster engine draws it without stroking a path
+        // A cosmetic pen: the raster engine draws it without stroking a path.
+        painter.setPen(QPen(colour, 1, LineStyle(i)));
         painter.drawPolyline(mapped.data(), static_cast<int>(mapped.size()));
       }
     }
@@ -192,10 +223,12 @@ void TWatchChart::DrawLegend(QPainter& painter) const {
     return;
   }
   for (size_t i = 0; i < Shown.size(); ++i) {
-    const QRectF line(kMargin, kMargin + row * double(i), kLegendWidth - 2 * kMargin, row);
+    const QRectF line(kMargin, kMargin + row * double(i), LegendWidth() - 2 * kMargin, row);
     painter.fillRect(QRectF(line.left(), line.center().y() - 4, 8, 8), LineColour(i));
     painter.setPen(LineColour(i));
-    painter.drawText(line.adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Shown[i].Name);
+    const int value = metrics.horizontalAdvance(Shown[i].Current) + 6;
+    const QString name = metrics.elidedText(Shown[i].Name, Qt::ElideRight, int(line.width()) - 12 - value);
+    painter.drawText(line.adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
     painter.setPen(Qt::black);
     painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, Shown[i].Current);
   }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 struct TChartLine {
@@ -31,12 +32,18 @@ class TWatchChart : public QWidget {
   QStringList ValueLabels() const;
   // The colour of the line at this index (16 colours, then again from the first).
   static QColor LineColour(size_t index);
+  // The pen of the line at this index: solid, then dashed, dotted, dash-dotted, and again.
+  static Qt::PenStyle LineStyle(size_t index);
+  // Where the horizontal axis's unit is written, and the labels of that axis as drawn.
+  QRectF UnitPlace(const QRectF& area) const;
+  std::vector<std::pair<QRectF, QString>> TimeLabels() const;
+  QRectF PlotArea() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QRectF PlotArea() const;
+  int LegendWidth() const;
   void DrawGrid(class QPainter& painter, const QRectF& area) const;
   void DrawLines(QPainter& painter, const QRectF& area) const;
   void DrawLegend(QPainter& painter) const;

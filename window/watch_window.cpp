@@ -21,6 +21,7 @@
 #include "base/on_exit.h"
 #include "window/form_edit_program.h"
 #include "window/watch_chart.h"
+#include "window/window_frame.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ TWatchWindow::TWatchWindow(std::unique_ptr<TWatchLink> link, QWidget* parent)
   connect(UploadStepper, &QTimer::timeout, this, &TWatchWindow::UploadTimer);
   SourcesChanged();
   ShowStatus();
-  resize(920, 560);
+  // The outer size, or the screen's free area where that is smaller (a large scale).
+  KeepOuterSize(this, QSize(920, 560));
   if (parent) parent->installEventFilter(this);
 }
 
@@ -104,6 +106,9 @@ void TWatchWindow::BuildControls() {
   SpinInterval->setValue(kDefaultWatchInterval);
   LabelMinimum = new QLabel;
   LabelMinimum->setWordWrap(true);
+  LabelRaised = new QLabel;
+  LabelRaised->setWordWrap(true);
+  LabelRaised->hide();
   ButtonWatch = new QPushButton("Start");
   ButtonUpload = new QPushButton("Upload datalog");
   ButtonExport = new QPushButton("Export CSV...");
@@ -119,6 +124,7 @@ void TWatchWindow::BuildControls() {
   controls->addWidget(ListSources, 1);
   controls->addWidget(new QLabel("Interval:"));
   controls->addWidget(SpinInterval);
+  controls->addWidget(LabelRaised);
   controls->addWidget(LabelMinimum);
   for (QPushButton* button : {ButtonWatch, ButtonUpload, ButtonExport}) controls->addWidget(button);
   auto* top = new QHBoxLayout;
@@ -129,7 +135,12 @@ void TWatchWindow::BuildControls() {
   whole->addWidget(LabelStatus);
 
   connect(ListSources, &QListWidget::itemChanged, this, &TWatchWindow::SourcesChanged);
-  connect(SpinInterval, &QSpinBox::valueChanged, this, [this](int ms) { Sampler.SetInterval(ms); });
+  connect(SpinInterval, &QSpinBox::valueChanged, this, [this](int ms) {
+    Sampler.SetInterval(ms);
+    if (Raising) return;
+    LabelRaised->clear();  // the user chose the interval since
+    LabelRaised->hide();
+  });
   connect(ButtonWatch, &QPushButton::clicked, this, &TWatchWindow::ButtonWatchClick);
   connect(ButtonUpload, &QPushButton::clicked, this, &TWatchWindow::ButtonUploadClick);
   connect(ButtonExport, &QPushButton::clicked, this, &TWatchWindow::ButtonExportClick);
@@ -155,19 +166,27 @@ void TWatchWindow::SourcesChanged() {
 }
 
 // The wire's shortest interval until a poll's round trip was measured, then the measured one when
-// it is longer; the interval is raised to it.
+// it is longer; the interval is raised to it, and the label says so and why.
 void TWatchWindow::ShowMinimum() {
   const int count = static_cast<int>(TickedSources().size());
   const int shortest = Sampler.ShortestInterval(count);
+  const int before = SpinInterval->value();
+  Raising = true;
   if (SpinInterval->minimum() != std::max(1, shortest)) SpinInterval->setMinimum(std::max(1, shortest));
+  Raising = false;
+  if (SpinInterval->value() > before)
+    LabelRaised->setText(QStringLiteral("Interval raised from %1 ms to %2 ms: the link allows no shorter, for the reason below")
+                             .arg(before).arg(SpinInterval->value()));
+  LabelRaised->setVisible(!LabelRaised->text().isEmpty());
   const QString values = count == 1 ? QString("1 value") : QString::number(count) + " values";
+  QString why;
   if (count == 0)
-    LabelMinimum->setText("No value ticked");
+    why = "No value ticked";
   else if (shortest > MinimumWatchInterval(count))
-    LabelMinimum->setText(QStringLiteral("Shortest for %1: %2 ms, as one poll takes %3 ms")
-                              .arg(values).arg(shortest).arg(Sampler.RoundTripMs()));
+    why = QStringLiteral("Shortest for %1: %2 ms, as one poll takes %3 ms").arg(values).arg(shortest).arg(Sampler.RoundTripMs());
   else
-    LabelMinimum->setText(QStringLiteral("Shortest for %1 at 2400 baud: %2 ms").arg(values).arg(shortest));
+    why = QStringLiteral("Shortest for %1 at 2400 baud: %2 ms").arg(values).arg(shortest);
+  LabelMinimum->setText(why);
 }
 
 void TWatchWindow::ButtonWatchClick() {

@@ -78,7 +78,8 @@ class TWatchWindow : public QWidget {
   // Controls, public so that tests drive the real window.
   QListWidget* ListSources = nullptr;
   QSpinBox* SpinInterval = nullptr;
-  QLabel* LabelMinimum = nullptr;
+  QLabel* LabelMinimum = nullptr;  // the shortest interval and why
+  QLabel* LabelRaised = nullptr;   // that the interval was raised to it, until the user sets one
   QPushButton* ButtonWatch = nullptr;
   QPushButton* ButtonUpload = nullptr;
   QPushButton* ButtonExport = nullptr;
@@ -119,4 +120,5 @@ class TWatchWindow : public QWidget {
   bool IsUploading = false;
   bool Holding = false;          // this window holds the link, for the watch, the upload or both
   bool Stepping = false;         // a call is under way (the control may let events in meanwhile)
+  bool Raising = false;          // the interval is being raised to what the link allows
 };

@@ -31,12 +31,14 @@ QSize Grown(QSize size, QMargins frame) {
 // Places its window at each show and, once more, when the window manager's frame arrives.
 class TFrameKeeper : public QObject {
  public:
-  TFrameKeeper(QWidget* window, QSize outer, const QWidget* owner, bool everyShow)
-      : QObject(window), Window(window), Outer(outer), Owner(owner), EveryShow(everyShow) {
+  TFrameKeeper(QWidget* window, QSize outer, const QWidget* owner, bool everyShow, bool beside = false)
+      : QObject(window), Window(window), Outer(outer), Owner(owner), EveryShow(everyShow), Beside(beside) {
     Poll.setInterval(FramePollInterval);
     connect(&Poll, &QTimer::timeout, this, [this] { CheckFrame(); });
     window->installEventFilter(this);
   }
+
+  bool ClientSized = false;  // Outer is the client area's size, the frame comes on top
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != Window) return false;
@@ -75,18 +77,29 @@ class TFrameKeeper : public QObject {
     if (!screen) return;
     const QRect area = screen->availableGeometry();
     if (Outer.isValid()) {
-      const QSize outer = Outer.boundedTo(area.size());
+      QSize outer = (ClientSized ? Grown(Outer, Placed) : Outer).boundedTo(area.size());
+      if (Beside && anchor) outer.setWidth(WidthBeside(area, anchor->frameGeometry(), outer.width()));
       Window->resize(outer.width() - Placed.left() - Placed.right(), outer.height() - Placed.top() - Placed.bottom());
     }
     const QPoint centre = anchor ? anchor->frameGeometry().center() : area.center();
-    Target = PlaceInArea(area, Grown(Window->size(), Placed), centre);
+    const QSize outer = Grown(Window->size(), Placed);
+    Target = Beside && anchor ? PlaceBeside(area, outer, anchor->frameGeometry()) : PlaceInArea(area, outer, centre);
     Window->move(Target);
+  }
+
+  // The room on the owner's roomier side, no more than wanted, no less than three fifths of it
+  // (a narrower window would read badly) nor than the window needs.
+  int WidthBeside(QRect area, QRect owner, int wanted) const {
+    const int room = std::max(area.right() - owner.right(), owner.left() - area.left());
+    const int least = std::max(Window->minimumSizeHint().width() + Placed.left() + Placed.right(), wanted * 3 / 5);
+    return std::min(area.width(), std::max(std::min(wanted, room), least));
   }
 
   QWidget* Window;
   QSize Outer;                    // the outer size to keep, or invalid to keep the client size
   QPointer<const QWidget> Owner;  // the window to centre on, or none for the screen
   bool EveryShow;                 // placed at every show, or at the first only
+  bool Beside;                    // beside the owner rather than centred on it
   bool Shown = false;
   QMargins Placed;                // the frame the last placement counted with
   QPoint Target;                  // where that placement put the frame's top-left corner
@@ -109,12 +122,31 @@ void KeepOuterSize(QWidget* window, QSize outer) {
   new TFrameKeeper(window, outer, nullptr, false);
 }
 
+void KeepClientSize(QWidget* window, QSize client) {
+  window->resize(client);
+  (new TFrameKeeper(window, client, nullptr, false))->ClientSized = true;
+}
+
 void KeepCentredOn(QWidget* window, const QWidget* owner) { new TFrameKeeper(window, QSize(), owner, true); }
+
+QPoint PlaceBeside(QRect area, QSize outer, QRect owner) {
+  const int right = area.right() - owner.right(), left = owner.left() - area.left();
+  int x = owner.right() + 1;
+  if (outer.width() > right) x = outer.width() <= left ? owner.left() - outer.width() : right >= left ? area.right() + 1 - outer.width() : area.left();
+  const QPoint topLeft(x, owner.top());
+  return PlaceInArea(area, outer, topLeft + QPoint(outer.width() / 2, outer.height() / 2));
+}
+
+void KeepBeside(QWidget* window, const QWidget* owner, QSize outer) {
+  window->resize(outer);
+  new TFrameKeeper(window, outer, owner, false, true);
+}
 
 void ScrollWhenCut(QMainWindow* window) {
   QWidget* client = window->takeCentralWidget();
+  // A client that lays itself out says how small it can be; fixed places need their whole extent.
   const QRect laidOut = client->childrenRect();
-  client->setMinimumSize(laidOut.right() + 1, laidOut.bottom() + 1);
+  if (client->minimumSize().isNull()) client->setMinimumSize(laidOut.right() + 1, laidOut.bottom() + 1);
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setFocusPolicy(Qt::NoFocus);  // the tab order stays the controls' own

@@ -24,5 +24,18 @@ void KeepOuterSize(QWidget* window, QSize outer);
 // the window is smaller than that layout (a small screen at a large scale), the content scrolls.
 void ScrollWhenCut(QMainWindow* window);
 
+// The same for a window whose client area is to have the size: its frame comes on top, and the
+// whole is cut to the free area.
+void KeepClientSize(QWidget* window, QSize client);
+
 // Centres the window on the owner's frame at every show, again once its own frame is known.
 void KeepCentredOn(QWidget* window, const QWidget* owner);
+
+// Where a window of the given outer size goes beside the owner's frame: on its right where it
+// fits there, else on its left, else at the edge of the area on the side with more room, level
+// with the owner's top; always inside the area.
+QPoint PlaceBeside(QRect area, QSize outer, QRect owner);
+
+// Opens the window beside the owner, as wide as the room there allows (its outer width at most,
+// its least width at least), at its first show and again once its frame is known.
+void KeepBeside(QWidget* window, const QWidget* owner, QSize outer);

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QWindow>
 #include <cstdio>
 
 #include "tests/support/scripted_spirit.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kelvaro-screenshot: the sample program did not pass the check\n");
     return 1;
   }
-  QTest::qWait(100);
+  // Under a window manager the window takes its place in its frame once the frame is known.
+  const bool framed = QTest::qWaitFor([&] { return window.windowHandle()->frameMargins().top() > 0; }, 2000);
+  QTest::qWait(framed ? 300 : 0);
   return window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }

@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "tests/window/window_test_support.h"
+#include "window/main_layout.h"
 #include "window/pictures.h"
 
 namespace {
@@ -138,8 +139,31 @@ class TestMainWindow : public QObject {
         {"Label5", W->Label5}, {"Image1", W->Image1}};
     QWidget* control = controls.value(name);
     QVERIFY(control);
+    // Where the client area is too small for the whole layout (at scale 2) the editors give up
+    // rows and columns; the panel's own controls keep their places.
+    const QSize client = W->Memo1->parentWidget()->size();
+    if (control->parentWidget() == W->Memo1->parentWidget() && (client.width() < 670 || client.height() < 487)) {
+      const TMainPlaces fitted = MainPlaces(client);
+      place = name == "Memo1" ? fitted.Memo1 : name == "Memo2" ? fitted.Memo2 : fitted.Panel1;
+    }
     QCOMPARE(control->geometry(), place);
     QCOMPARE(control->isVisible(), shown);
+  }
+
+  // Made larger by the user, the window gives the room to the editors; the panel keeps its size
+  // beside them and the strip stays under them.
+  void theEditorsGrowWithTheWindow() {
+    QVERIFY(U->Show());
+    if (W->frameGeometry().size() != QSize(670, 513)) QSKIP("the window opened cut to a small screen");
+    const QSize before = W->size();
+    const QRect memo1 = W->Memo1->geometry(), memo2 = W->Memo2->geometry(), panel = W->Panel1->geometry();
+    W->resize(before + QSize(100, 120));
+    QTRY_COMPARE(W->Memo1->geometry(), memo1.adjusted(0, 0, 100, 120));
+    QCOMPARE(W->Memo2->geometry(), memo2.adjusted(100, 0, 100, 120));
+    QCOMPARE(W->Panel1->geometry(), panel.translated(100, 0));
+    QCOMPARE(W->LabelSendProgress->geometry().top(), W->Memo1->geometry().bottom() + 2);
+    W->resize(before);
+    QTRY_COMPARE(W->Memo1->geometry(), memo1);
   }
 
   void windowAndEditorLook() {
@@ -302,7 +326,7 @@ class TestMainWindow : public QObject {
         }
       captions << entry->text() + (items.isEmpty() ? "" : ": " + items.join(", "));
     }
-    QCOMPARE(captions, QStringList({"&File: &New, &Open, &Save, Save &As, Save As &Rich Text File, &Print, &Exit",
+    QCOMPARE(captions, QStringList({"&File: &New, &Open, Open e&xample..., &Save, Save &As, Save As &Rich Text File, &Print, &Exit",
                                     "&Edit: Cu&t, &Copy, &Paste, &Font, Co&mment-color",
                                     "&Project: Chec&k, Se&nd, Firmware..., Watch..., Remote control..., &Tower port..., Simulated brick, Pause, Step, Continue",
                                     "&About: About this program, RCX Code reference"}));

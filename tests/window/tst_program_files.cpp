@@ -6,12 +6,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
 
+#include "document/example_programs.h"
 #include "tests/window/file_window.h"
 
 namespace {
@@ -75,6 +77,40 @@ class TestProgramFiles : public QObject, public TFileWindow {
     QCOMPARE(W->Checker.Program.CommandCount, 0);
     QVERIFY(W->Document.Modified());
     QVERIFY(QFile::exists(Path("robot.KLN")));
+  }
+
+  // "Open example..." opens in the examples' folder and gives a copy of the example, with its
+  // user strings, in an untitled document: Save asks for a name, the example stays as it was.
+  void anExampleOpensAsAnUntitledCopy() {
+    const QDir folder(ExampleProgramsFolder());
+    const QString example = folder.filePath("line_follower.klx");
+    QVERIFY2(QFileInfo::exists(example), qPrintable(example));
+    const QByteArray before = FileContents(example), strings = FileContents(folder.filePath("line_follower.klN"));
+    const QDateTime stamp = QFileInfo(example).lastModified();
+    QString shownFolder;
+    TModalScript script;
+    script.Then([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (!dialog) return false;
+      shownFolder = dialog->directory().absolutePath();
+      QMetaObject::invokeMethod(dialog, [dialog, example] { dialog->selectFile(example); static_cast<QDialog*>(dialog)->accept(); },
+                                Qt::QueuedConnection);
+      return true;
+    });
+    W->OpenExample1->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(shownFolder, folder.absolutePath());
+    QCOMPARE(W->EditorText(W->Memo1).trimmed().toLatin1(), QByteArray(before).replace("\r\n", "\n").trimmed());
+    QVERIFY(W->EditorText(W->Memo2).startsWith(QString::fromLatin1(strings).section('\r', 0, 0)));
+    QCOMPARE(W->Document.ProgramFileName(), QString());
+    QCOMPARE(W->windowTitle(), TitledCaption);
+    W->Memo1->appendPlainText("Wait(CON,1)");
+    TModalScript save;
+    save.CancelFile();
+    W->Save1->trigger();
+    QVERIFY(save.Done());
+    QCOMPARE(FileContents(example), before);
+    QCOMPARE(QFileInfo(example).lastModified(), stamp);
   }
 
   void emptyFileOpensUnmodified() {

@@ -44,7 +44,7 @@ class TstProgramOptions : public QObject {
     QTest::newRow("unknown option") << QStringList{"--verbose"} << 2 << "^$"
                                     << "^kelvaro: unknown option --verbose \\(kelvaro --help lists the options\\)\\n$";
     QTest::newRow("two files") << QStringList{"a.klx", "b.klx"} << 2 << "^$" << "^kelvaro: one program file at a time[^\\n]*\\n$";
-    QTest::newRow("--tower without its device") << QStringList{"--tower"} << 2 << "^$" << "^kelvaro: --tower needs a value[^\\n]*\\n$";
+    QTest::newRow("--tower without its device") << QStringList{"--tower"} << 2 << "^$" << "^kelvaro: --tower needs a DEVICE[^\\n]*\\n$";
   }
   void answersWithoutAWindow() {
     QFETCH(QStringList, arguments);

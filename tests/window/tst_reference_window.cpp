@@ -3,6 +3,7 @@
 // list's rows carry the command's parameters as their tooltip.
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -12,6 +13,7 @@
 
 #include "tests/window/file_test_support.h"
 #include "tests/window/window_test_support.h"
+#include "language/command_table.h"
 #include "window/reference_window.h"
 
 namespace {
@@ -139,6 +141,70 @@ class TestReferenceWindow : public QObject {
     QCOMPARE(reference->Text->textCursor().selectedText(), QString("sweep_fast_sound"));
     QCOMPARE(reference->HeadingAtCursor(), QString("Sounds"));
     QVERIFY(!reference->Search("no such word anywhere"));
+  }
+
+  // Typing finds at once: a command's heading while the letters begin its name, else the first
+  // mention; what is nowhere is said, and the saying goes with the next find.
+  void searchFindsAsTheUserTypes() {
+    W->Reference1->trigger();
+    TReferenceWindow* reference = W->ReferenceWindow;
+    QTest::keyClicks(reference->SearchField, "SetPo");
+    QCOMPARE(reference->HeadingAtCursor(), QString("SetPower"));
+    QVERIFY(HeadingAtTop(reference));
+    QVERIFY(!reference->LabelNotFound->isVisible());
+    QTest::keyClicks(reference->SearchField, "qzx");
+    QVERIFY(reference->LabelNotFound->isVisible());
+    QCOMPARE(reference->LabelNotFound->text(), QString("Nothing found for \"SetPoqzx\""));
+    reference->SearchField->selectAll();
+    QTest::keyClicks(reference->SearchField, "sweep_fast");
+    QVERIFY(!reference->LabelNotFound->isVisible());
+    QCOMPARE(reference->Text->textCursor().selectedText(), QString("sweep_fast"));
+  }
+
+  // The list holds every command of the table, in the reference's order; a click shows its part.
+  void theListOfCommandsJumpsToEach() {
+    W->Reference1->trigger();
+    TReferenceWindow* reference = W->ReferenceWindow;
+    QStringList named;
+    for (int number = 1; number <= LastCommandNumber; ++number)
+      if (!CommandRow(number).Name.empty())
+        named << QString::fromLatin1(CommandRow(number).Name.data(), CommandRow(number).Name.size());
+    QCOMPARE(reference->ListCommands->count(), named.size());
+    for (const char* command : {"On", "SetPower", "Endoftask", "SetRetransmitRetries"}) {
+      const QString name(command);
+      const auto rows = reference->ListCommands->findItems(name, Qt::MatchExactly);
+      QCOMPARE(rows.size(), 1);
+      reference->ListCommands->scrollToItem(rows.first());
+      QTest::mouseClick(reference->ListCommands->viewport(), Qt::LeftButton, {},
+                        reference->ListCommands->visualItemRect(rows.first()).center());
+      QCOMPARE(reference->HeadingAtCursor(), name);
+      QVERIFY(HeadingAtTop(reference));
+    }
+  }
+
+  // Headings stand out of the text, examples stand apart on a ground of their own; Esc closes.
+  void headingsStandOutExamplesStandApartAndEscCloses() {
+    W->Reference1->trigger();
+    TReferenceWindow* reference = W->ReferenceWindow;
+    QTextDocument* text = reference->Text->document();
+    int headings = 0, examples = 0;
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+      const QTextCharFormat letters = QTextCursor(block).charFormat();
+      if (block.blockFormat().headingLevel() > 0) {
+        ++headings;
+        QVERIFY2(letters.fontWeight() >= QFont::Bold, qPrintable(block.text()));
+        QVERIFY2(letters.intProperty(QTextFormat::FontSizeAdjustment) > 0, qPrintable(block.text()));
+      } else if (block.blockFormat().hasProperty(QTextFormat::BlockCodeFence)) {
+        ++examples;
+        QCOMPARE(block.blockFormat().background().color(), reference->Text->palette().color(QPalette::AlternateBase));
+        QVERIFY(block.blockFormat().leftMargin() > 0);
+      }
+    }
+    QVERIFY(headings > 60 && examples > 50);
+    reference->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(reference));
+    QTest::keyClick(reference->SearchField, Qt::Key_Escape);
+    QVERIFY(!reference->isVisible());
   }
 
   void commandRowsShowTheirParametersAsTooltips() {

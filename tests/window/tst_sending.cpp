@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "tests/window/link_window.h"
@@ -133,7 +134,7 @@ class TestSending : public QObject {
   }
 
   // The strip under the editors says how far the send is, records and blocks of all and the
-  // time left, for the whole send, and goes once it ends.
+  // time left, for the whole send; then how it ended and how long it took, until the next action.
   void theStripUnderTheEditorsShowsHowFarTheSendIs() {
     TLinkWindow w([](TScriptedSpirit& s) { s.DownloadDoneOn("Endoftask", 0, 0, 1); });
     w.Program({Record(28, {0}), Record(1, {0}), Record(56), Record(30, {0})});
@@ -146,11 +147,46 @@ class TestSending : public QObject {
     // The brick reports the block inside Endoftask's call, before the strip is looked at there.
     QCOMPARE(seen, QStringList({"Sending: 0 of 4 records, 0 of 1 blocks", "Sending: 1 of 4 records, 0 of 1 blocks",
                                 "Sending: 2 of 4 records, 1 of 1 blocks", "Sending: 3 of 4 records, 1 of 1 blocks"}));
-    QVERIFY(!strip->isVisible());
+    QVERIFY(strip->isVisible());
+    QVERIFY2(QRegularExpression("^Sent in (under 1|\\d+) s$").match(strip->text()).hasMatch(), qPrintable(strip->text()));
     // Where the user looks: below the editors, inside the window.
     QVERIFY(strip->geometry().top() >= w->Memo1->geometry().bottom());
     QVERIFY(w->centralWidget()->rect().contains(strip->geometry()));
     QVERIFY(w.Boxes.isEmpty());
+    w->Check1->trigger();  // the next action
+    QVERIFY(!strip->isVisible());
+  }
+
+  // How a send ended, one row a way out; the text stays until the program is edited.
+  void theStripSaysHowTheSendEnded_data() {
+    QTest::addColumn<int>("way");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("refused") << 0 << "^Not sent: RCX not online$";
+    QTest::newRow("stopped") << 1 << "^Send stopped by a transfer error \\(code 1\\) after (under 1|\\d+) s$";
+    QTest::newRow("a block failed") << 2 << "^Sent in (under 1|\\d+) s, but 1 of 2 blocks failed$";
+  }
+
+  void theStripSaysHowTheSendEnded() {
+    QFETCH(int, way);
+    QFETCH(QString, said);
+    TLinkWindow w([way](TScriptedSpirit& s) {
+      if (way == 0) s.NoTower();
+      if (way == 1) s.DownloadDoneOn("Endoftask", 1, 0, 1);
+      if (way == 2) {
+        s.DownloadDoneOn("Endoftask", 0, 0, 1);
+        s.DownloadDoneOn("EndofSub", 1, 1, 1);
+      }
+    });
+    if (way == 2)
+      w.Program({Record(28, {0}), Record(56), Record(33, {1}), Record(55)});
+    else
+      w.Program({Record(28, {0}), Record(56), Record(28, {1}), Record(56)});
+    w->Download1->trigger();
+    QLabel* strip = w->LabelSendProgress;
+    QVERIFY(strip->isVisible());
+    QVERIFY2(QRegularExpression(said).match(strip->text()).hasMatch(), qPrintable(strip->text()));
+    w->Memo1->insertPlainText(" ");
+    QVERIFY(!strip->isVisible());
   }
 
   // The error box opens inside a call of the send; a send started from it runs whole, and the

@@ -93,10 +93,15 @@ class TstWatchWindow : public QObject {
     QCOMPARE(watch->LabelMinimum->text(), QString("No value ticked"));
     for (TWatchSource source : {Sensor1, Variable0, Timer1}) watch->Tick(source, true);
     QCOMPARE(watch->LabelMinimum->text(), QString("Shortest for 3 values at 2400 baud: 303 ms"));
-    QCOMPARE(watch->SpinInterval->value(), 303);  // raised to what the line allows
+    QCOMPARE(watch->SpinInterval->value(), 303);  // raised to what the line allows, and said so
+    QVERIFY(!watch->LabelRaised->isHidden());
+    QCOMPARE(watch->LabelRaised->text(),
+             QString("Interval raised from 250 ms to 303 ms: the link allows no shorter, for the reason below"));
     watch->Tick(Timer1, false);
     QCOMPARE(watch->SpinInterval->minimum(), 202);
     QCOMPARE(watch->SpinInterval->value(), 303);
+    watch->SpinInterval->setValue(400);  // the user's own choice: the note goes
+    QVERIFY(watch->LabelRaised->isHidden());
     // The main window goes on editing and checking meanwhile.
     QTest::keyClicks(Window->Memo1, "PlaySystemSound(1)");
     Window->Check1Click();

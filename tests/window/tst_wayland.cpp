@@ -4,7 +4,10 @@
 // known to the compositor by its desktop entry's name.
 #include <QAction>
 #include <QMessageBox>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QProcess>
 #include <QTest>
 #include <QWindow>
@@ -87,6 +90,24 @@ class TestWayland : public QObject {
 
  private slots:
   void runsOnQtsWaylandPlugin() { QCOMPARE(QGuiApplication::platformName(), QString("wayland")); }
+
+  // The compositor's frame (drawn by the window itself here) takes rows of the window's size: the
+  // strip under the editors and the editors stay inside what is seen, without scrolling.
+  void theStripIsInSightInsideTheFrame() {
+    TWindowUnderTest window;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.Window.get()));
+    QVERIFY(QTest::qWaitFor([&] { return !window->Link.StartupLinkTestPending(); }));
+    window->LabelSendProgress->setText("Sending: 342 of 1500 records, about 1 min 57 s left");
+    window->LabelSendProgress->show();
+    auto* scroll = qobject_cast<QScrollArea*>(window->centralWidget());
+    QVERIFY(scroll);
+    QTRY_COMPARE(scroll->verticalScrollBar()->maximum() + scroll->horizontalScrollBar()->maximum(), 0);
+    for (QWidget* control : {(QWidget*)window->LabelSendProgress, (QWidget*)window->Memo1, (QWidget*)window->Memo2}) {
+      const QRect seen(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+      QVERIFY(scroll->viewport()->rect().contains(seen));
+    }
+  }
 
   // The box of a failing check opens while the busy pointer is on and closes again; the still
   // hourglass survives every round (the theme's animated cursor crashed here). The start-up link

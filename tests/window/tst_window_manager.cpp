@@ -3,7 +3,9 @@
 // 800 screen (where the window does not fit), and with no window manager at all. The desktop is chosen by KELVARO_TEST_DESKTOP:
 // "openbox", "openbox-scale2" or "bare".
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
+#include <QToolButton>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -14,8 +16,15 @@
 #include <QWindow>
 
 #include "tests/support/desktop_session.h"
+#include "tests/window/link_window.h"
 #include "tests/window/window_test_support.h"
+#include "brick/brick_picture.h"
+#include "brick/brick_window.h"
+#include "sim/brick_thread.h"
+#include "window/firmware_form.h"
 #include "window/progress_forms.h"
+#include "window/reference_window.h"
+#include "window/watch_window.h"
 
 namespace {
 
@@ -70,20 +79,126 @@ class TestWindowManager : public QObject {
     if (Desktop() == "openbox-scale2") {
       QCOMPARE(area.size(), QSize(640, 400));
       QTRY_COMPARE(W->frameGeometry(), area);
-      auto* scroll = qobject_cast<QScrollArea*>(W->centralWidget());
-      QVERIFY(scroll);
-      QVERIFY(scroll->horizontalScrollBar()->maximum() > 0 && scroll->verticalScrollBar()->maximum() > 0);
-      const QRect seen = scroll->viewport()->rect();
-      QVERIFY(!seen.contains(W->Memo2->geometry()));  // the lower right corner is out of sight at first
-      for (QScrollBar* bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()}) bar->setValue(bar->maximum());
-      const auto memo2 = [&] { return QRect(W->Memo2->mapTo(scroll->viewport(), QPoint(0, 0)), W->Memo2->size()); };
-      QTRY_VERIFY(seen.contains(memo2()));  // scrolled to the end, it is
-    } else {
+        } else {
       QTRY_VERIFY2(Near(W->frameGeometry().center(), area.center()),
                    qPrintable(QString("%1,%2").arg(W->frameGeometry().center().x()).arg(W->frameGeometry().center().y())));
     }
     QVERIFY(area.contains(W->frameGeometry().topLeft()));
     QVERIFY(area.contains(W->mapToGlobal(W->menuBar()->geometry().bottomLeft())));
+    // Every control is in sight without scrolling, the strip under the editors too.
+    auto* scroll = qobject_cast<QScrollArea*>(W->centralWidget());
+    QVERIFY(scroll);
+    QTRY_COMPARE(scroll->verticalScrollBar()->maximum() + scroll->horizontalScrollBar()->maximum(), 0);
+    W->LabelSendProgress->setText("Sending: 342 of 1500 records, about 1 min 57 s left");
+    W->LabelSendProgress->show();
+    for (QWidget* control : {(QWidget*)W->Memo1, (QWidget*)W->Memo2, (QWidget*)W->Panel1, (QWidget*)W->LabelSendProgress,
+                             (QWidget*)W->ButtonParam, (QWidget*)W->Label5}) {
+      const QRect seen(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+      QVERIFY2(scroll->viewport()->rect().contains(seen), qPrintable(control->objectName() + QString(" at %1,%2 %3x%4")
+                                                                         .arg(seen.x()).arg(seen.y()).arg(seen.width()).arg(seen.height())));
+      QVERIFY(area.contains(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())));
+    }
+    W->LabelSendProgress->hide();
+    // The link-test and poll panels open in sight too, moved up where their place would cut them.
+    for (QToolButton* opener : {W->SpeedButtonInit, W->SpeedButtonPoll}) {
+      opener->click();
+      QFrame* panel = opener == W->SpeedButtonInit ? W->Panel2 : W->Panel3;
+      QTRY_VERIFY(panel->isVisible());
+      const QRect seen(panel->mapTo(scroll->viewport(), QPoint(0, 0)), panel->size());
+      QVERIFY2(scroll->viewport()->rect().contains(seen), qPrintable(QString("%1,%2 %3x%4").arg(seen.x()).arg(seen.y())
+                                                                         .arg(seen.width()).arg(seen.height())));
+    }
+  }
+
+  // During a send, at the size the window opens with and under the window manager's frame, the
+  // strip under the editors is read whole where the user looks, and it says how the send ended.
+  void theStripIsInSightDuringASend() {
+    cleanup();
+    TLinkWindow w;
+    if (WithWindowManager()) QTRY_COMPARE(w->frameGeometry().size(), OuterSize(w.Window.get()));
+    w.Program({Record(28, {0}), Record(1, {0}), Record(56), Record(30, {0})});
+    QLabel* strip = w->LabelSendProgress;
+    auto* scroll = qobject_cast<QScrollArea*>(w->centralWidget());
+    QVERIFY(scroll);
+    QString read;
+    QRect seen;
+    w.Spirit->When("On", [&] {
+      read = strip->isVisible() ? strip->text() : QString();
+      seen = QRect(strip->mapTo(scroll->viewport(), QPoint(0, 0)), strip->size());
+    });
+    w->Download1->trigger();
+    QVERIFY2(read.startsWith("Sending: 1 of 4 records, 0 of 1 blocks, about "), qPrintable(read));
+    QVERIFY2(scroll->viewport()->rect().contains(seen), qPrintable(QString("%1,%2 %3x%4 in %5x%6").arg(seen.x()).arg(seen.y())
+        .arg(seen.width()).arg(seen.height()).arg(scroll->viewport()->width()).arg(scroll->viewport()->height())));
+    QVERIFY(strip->fontMetrics().horizontalAdvance(read) <= strip->width());
+    QVERIFY(strip->isVisible());
+    QVERIFY2(strip->text().startsWith("Sent in "), qPrintable(strip->text()));
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+  }
+
+  // Every window fits the screen's free area with its frame, whole and without scrolling, even at
+  // scale 2 on 1280 by 800, and can be resized by the user.
+  void everyWindowFitsTheFreeArea_data() {
+    QTest::addColumn<QString>("window");
+    for (const char* window : {"main", "watch", "reference", "firmware", "brick"}) QTest::newRow(window) << QString(window);
+  }
+
+  void everyWindowFitsTheFreeArea() {
+    QFETCH(QString, window);
+    FormEditProgram = W;
+    W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W));
+    TBrickThread brick;
+    std::unique_ptr<QWidget> own;
+    QWidget* shown = W;
+    if (window == "watch") {
+      W->Watch1Click();
+      shown = W->WatchWindow;
+    } else if (window == "reference") {
+      W->Reference1Click();
+      shown = W->ReferenceWindow;
+    } else if (window == "firmware") {
+      own = std::make_unique<TFormFirmware>(W);
+      shown = own.get();
+      shown->show();
+    } else if (window == "brick") {
+      own = std::make_unique<TBrickWindow>(brick, "/dev/pts/0");
+      shown = own.get();
+      shown->show();
+    }
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    if (WithWindowManager()) QTRY_VERIFY(shown->windowHandle()->frameMargins().top() > 0);
+    QTest::qWait(200);
+    const QRect area = shown->screen()->availableGeometry();
+    const QRect frame = shown->frameGeometry();
+    QTRY_VERIFY2(area.contains(shown->frameGeometry()),
+                 qPrintable(QString("%1x%2 at %3,%4 in %5x%6").arg(frame.width()).arg(frame.height()).arg(frame.x())
+                                .arg(frame.y()).arg(area.width()).arg(area.height())));
+    // The reference opens beside the editor, not over it, where the screen has the room.
+    if (window == "reference" && Desktop() != "openbox-scale2") {
+      const QRect editor(W->Memo1->mapToGlobal(QPoint(0, 0)), W->Memo1->size());
+      QTRY_VERIFY(!shown->frameGeometry().intersects(editor));
+    }
+    const QSize least = shown->minimumSizeHint().expandedTo(shown->minimumSize());
+    QVERIFY2(least.width() <= area.width() && least.height() <= area.height(),
+             qPrintable(QString("needs %1x%2").arg(least.width()).arg(least.height())));
+    QVERIFY2(shown->minimumSize() != shown->maximumSize(), "the window cannot be resized");
+    // On a small screen the simulated brick's picture is drawn smaller, whole, and the controls
+    // beside it scroll up and down; everywhere else nothing scrolls.
+    const bool small = area.height() < 600;
+    for (auto* scroll : shown->findChildren<QScrollArea*>()) {
+      if (scroll->window() != shown || !scroll->isVisible()) continue;
+      QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+      if (!(window == "brick" && small)) QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    }
+    if (auto* brickWindow = qobject_cast<TBrickWindow*>(shown)) {
+      TBrickPicture* picture = brickWindow->Picture;
+      QVERIFY(area.contains(QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size())));
+      for (TBrickButton button : {TBrickButton::OnOff, TBrickButton::Run, TBrickButton::Prgm, TBrickButton::View})
+        QVERIFY(picture->rect().contains(picture->ButtonRect(button)));
+      QCOMPARE(picture->Scale() < 1, small);
+    }
   }
 
   // A progress window opens centred on the main window, and asks the window manager for a title
