@@ -45,7 +45,7 @@ class TstScriptInputs : public QObject {
     for (const char* bad : {"4=10", "1=1024", "1", "x=3"}) {
       const TRun run = RunProgram(program, {"--input", bad}, ProgramEnvironment(Folder));
       QCOMPARE(run.Exit, 2);
-      QVERIFY2(run.Err.contains("unknown option --input"), qPrintable(run.Err));
+      QVERIFY2(run.Err.contains(QString("--input takes N=RAW") + ", an input 1 to 3 and a raw reading 0 to 1023, not '" + bad + "'"), qPrintable(run.Err));
     }
     const TRun help = RunProgram(program, {"--help"}, ProgramEnvironment(Folder));
     QCOMPARE(help.Exit, 0);

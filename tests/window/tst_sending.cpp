@@ -153,8 +153,8 @@ class TestSending : public QObject {
     QVERIFY(strip->geometry().top() >= w->Memo1->geometry().bottom());
     QVERIFY(w->centralWidget()->rect().contains(strip->geometry()));
     QVERIFY(w.Boxes.isEmpty());
-    w->Check1->trigger();  // the next action
-    QVERIFY(!strip->isVisible());
+    w->Check1->trigger();  // the next action; the check's own finding may take the strip
+    QVERIFY(!strip->isVisible() || !strip->text().startsWith("Sent in"));
   }
 
   // How a send ended, one row a way out; the text stays until the program is edited.
