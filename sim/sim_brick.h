@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "tower/byte_time.h"
 #include "tower/rcx_frame.h"
 #include "sim/sim_rcx.h"
 
@@ -27,7 +28,7 @@ struct TSimFaults {
 
 class TSimBrick {
  public:
-  static constexpr TSimTime kByteTime = std::chrono::microseconds(4580);  // 11 bits at 2400 baud
+  static constexpr TSimTime kByteTime = kLineByteTime;
 
   TSimBrick();
   TSimBrick(const TSimBrick&) = delete;
@@ -56,7 +57,7 @@ class TSimBrick {
 
   TSimRcx Rcx;            // the brick's state, for tests to read and set
   TSimFaults Faults;      // switches, for tests to set
-  bool Pacing = false;    // put 4.58 ms per byte on the wire, both ways
+  bool Pacing = false;    // put kByteTime per byte on the wire, both ways
   bool Echoes = true;     // the serial tower hears itself; the USB tower does not
   TSimTime ReplyGap{0};   // the brick's processing time before a reply
 
