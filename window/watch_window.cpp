@@ -20,6 +20,7 @@
 #include "link/link_session.h"
 #include "base/on_exit.h"
 #include "window/form_edit_program.h"
+#include "window/application.h"
 #include "window/watch_chart.h"
 
 namespace {
@@ -351,7 +352,7 @@ void TWatchWindow::ShowStatus() {
 
 void TWatchWindow::Refuse(const QString& text) {
   LabelStatus->setText(text);
-  QApplication::beep();
+  SystemBeep();
 }
 
 void TWatchWindow::closeEvent(QCloseEvent* event) {
