@@ -294,7 +294,7 @@ void TFormEditProgram::FormCreate() {
   Memo2->clear();
   Document.New();
   Checker.Program.CommandCount = 0;
-  setWindowTitle("Kelvaro Version 2.0");
+  setWindowTitle(kCaption);
   Link.StartWatchdog();
 }
 

@@ -69,6 +69,8 @@ class TFormEditProgram : public QMainWindow {
   void SetBusyCursor(int shape);  // crHourGlass (-11) or crDefault (0)
   static constexpr int crHourGlass = -11;
   static constexpr int crDefault = 0;
+  // The window's caption; a titled document's path follows it after " # ".
+  static constexpr const char* kCaption = "Kelvaro Version 2.0";
   // An editor's text with "\n" line breaks, one character per editor position (no-break spaces kept).
   static QString EditorText(const QPlainTextEdit* editor);
   // Shows an error that escaped a handler in an error box; the program goes on.
