@@ -62,6 +62,15 @@ struct TSendResult {
   int16_t LastDownloadError = 0;  // the code of the last failed download
 };
 
+// What the session made of one of the control's download-done events.
+struct TDownloadJudgement {
+  int16_t ErrorCode = 0;
+  int16_t DownloadNo = 0;
+  bool Downloaded = false;  // the brick took the block: "Downloaded" is ticked, else cleared
+  bool Stopped = false;     // a transfer error that stopped the send: the user is told
+  QString Why;              // for a stopped send, the control's reason when the RCX cannot hold it
+};
+
 // The steps of a send the window follows.
 enum class TSendStep {
   Working,      // the link answered and the watchdog is paused: the busy pointer shows
@@ -129,8 +138,6 @@ class TLinkSession : public QObject {
   // beside what the control knows earlier sends left on the brick, then one call per record, and on every way out after the first the closing steps. Refusals
   // go out through SendRefused as they come; a control error passes on after the closing steps.
   TSendResult Send(const TCommandList& program, TSendOptions options = {});
-  // The control's OnDownloadDone: "Downloaded" follows it, and a transfer error stops the send.
-  void DownloadDone(int16_t ErrorCode, int16_t DownloadNo);
 
   // ---- polling, autopoll and setting ----
   // One Poll call; no value when the call raised an error.
@@ -186,6 +193,8 @@ class TLinkSession : public QObject {
   void DownloadedChanged(bool downloaded);
   // A transfer error stopped the send: why is the control's reason when the RCX cannot hold it.
   void TransferFailed(int16_t ErrorCode, int16_t DownloadNo, const QString& why);
+  // One download-done event of the control, judged: the window's tick and message follow it.
+  void DownloadJudged(const TDownloadJudgement& judgement);
   // An autopoll read this value.
   void AutopollValue(int16_t value);
   // An autopoll's poll failed: the autopoll stops right after.
@@ -204,6 +213,9 @@ class TLinkSession : public QObject {
   TSendEnd SendRecords(const TCommandList& program);
   void ReportProgress();
   void CloseSend();
+  // The control's OnDownloadDone, which the session takes itself: "Downloaded" follows it, and a
+  // transfer error stops the send.
+  void DownloadDone(int16_t ErrorCode, int16_t DownloadNo);
 
   bool LinkBusy = false;     // a send, link test, single poll or held link is under way
   bool StopSending = false;  // a transfer error ends the send before its next record

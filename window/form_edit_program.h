@@ -174,11 +174,12 @@ class TFormEditProgram : public QMainWindow {
   void Download1Click();
   void ShowSendStep(TSendStep step);
   void ShowSendProgress(const TSendProgress& progress);
-  void ShowTransferError(int16_t ErrorCode, int16_t DownloadNo, const QString& why);
+  // The session's judgement of the control's download-done event: the tick of "Downloaded" and
+  // the message of a transfer error.
+  void Spirit1DownloadDone(const TDownloadJudgement& done);
 
   // ---- firmware (firmware_form.cpp) ----
   void Firmware1Click();
-  void Spirit1DownloadDone(int16_t ErrorCode, int16_t DownloadNo);
   // ListBox1 shows the code line of the record being sent.
   void ShowRecordSending(int index, int count);
 

@@ -157,7 +157,6 @@ class TstLinkSession : public QObject {
     spirit.DownloadDoneOn("Endoftask", 0, 0, 1);
     spirit.DownloadDoneOn("Endoftask", 1, 3, 2);
     TLinkSession session(spirit);
-    connect(&spirit, &TSpirit::OnDownloadDone, &session, &TLinkSession::DownloadDone);
     QSignalSpy progress(&session, &TLinkSession::RecordSending);
     QSignalSpy downloaded(&session, &TLinkSession::DownloadedChanged);
     QSignalSpy failed(&session, &TLinkSession::TransferFailed);
@@ -289,7 +288,6 @@ class TstLinkSession : public QObject {
     spirit.DownloadDoneOn("Endoftask", 0, 0, 1);
     spirit.DownloadDoneOn("EndofSub", 0, 1, 1);
     TLinkSession session(spirit);
-    connect(&spirit, &TSpirit::OnDownloadDone, &session, &TLinkSession::DownloadDone);
     QList<TSendProgress> seen;
     connect(&session, &TLinkSession::SendProgressed, this, [&seen](const TSendProgress& p) { seen << p; });
     session.Send(Program({Record(28, {0}), Record(56), Record(33, {1}), Record(55), Record(30, {0})}));
