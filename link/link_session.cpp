@@ -139,6 +139,11 @@ void TLinkSession::PauseWatchdog() {
   Timer2.stop();
 }
 
+std::optional<bool> TLinkSession::WatchdogTest() {
+  if (Calls.Busy()) return std::nullopt;
+  return TestLink().Passed;
+}
+
 void TLinkSession::Timer2Timer() {
   Timer2.stop();
   Timer1.start();

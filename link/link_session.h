@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,6 +61,26 @@ struct TSendResult {
   int DownloadsDone = 0;       // downloads of the send the brick took
   int DownloadsFailed = 0;     // downloads of the send that failed
   int16_t LastDownloadError = 0;  // the code of the last failed download
+};
+
+// How a single poll ended.
+enum class TPollEnd {
+  Occupied,   // another link action held the link: nothing was asked
+  NotChosen,  // the caller found the choice wanting, with the link held: nothing was asked
+  Polled,     // the value came back
+  Failed,     // the call raised an error
+};
+
+struct TPollOnceResult {
+  TPollEnd End = TPollEnd::Occupied;
+  int16_t Value = 0;
+};
+
+// How the start of an autopoll ended.
+enum class TAutopollStart {
+  Started,
+  Occupied,  // another link action held the link
+  LinkDown,  // the link test before it did not pass
 };
 
 // What the session made of one of the control's download-done events.
@@ -114,6 +135,9 @@ class TLinkSession : public QObject {
   void StartWatchdog();
   // A send or poll holds the link: Timer1 stops, and a re-arm still pending stops too.
   void PauseWatchdog();
+  // Timer1's run: the link test, whether the RCX answered; none while a call on the brick is under
+  // way (the next run comes a full period later).
+  std::optional<bool> WatchdogTest();
   // Timer2's run: re-arms the watchdog once, a full period after the action ended.
   void Timer2Timer();
   bool WatchdogRunning() const { return Timer1.isActive(); }
@@ -148,11 +172,19 @@ class TLinkSession : public QObject {
   int ChosenPollSource() const { return PollSource; }
   int ChosenPollNumber() const { return PollNumber; }
   std::optional<int16_t> PollChosen();
+  // "Poll once": takes the link, asks chosen() whether the choice may be polled (it may tell the
+  // user why not meanwhile), polls the chosen value, hands the result to shown() and gives the
+  // link back; a box that shown() opens finds the link still held.
+  TPollOnceResult PollOnce(const std::function<bool()>& chosen,
+                           const std::function<void(const TPollOnceResult&)>& shown);
   // Timer3's interval in ms.
   void SetPollInterval(int interval);
   int PollInterval() const { return Timer3.interval(); }
   // Holds the link and polls the chosen value every PollInterval ms; false when the link is held.
   bool StartAutopoll();
+  // The autopoll's start as the user asks for it: refused when the link is held, then when the
+  // link test does not pass; else StartAutopoll.
+  TAutopollStart BeginAutopoll();
   // Stops the autopoll and gives the link back; AutopollStopped follows.
   void StopAutopoll();
   bool Autopolling() const { return AutopollOn; }

@@ -337,8 +337,8 @@ class TFormEditProgram : public QMainWindow {
   void ShowLinkTestEnd(const TLinkTestResult& result);
   void PickRange(int16_t range, QRadioButton* other);
   void StartupLinkTest();  // the start-up link test, once the window is on the screen
-  bool PollOnce();
   void RefuseBadField(QLineEdit* field, const QString& warning);
+  void ShowPollOnce(const TPollOnceResult& poll);
   bool RangeGuard = false;  // a range handler is moving the selection back
   bool StartupQueued = false;  // the start-up link test waits for the window to be on the screen
   // A window never exposed (started minimised) still gets its start-up link test after this.

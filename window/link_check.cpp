@@ -68,10 +68,9 @@ void TFormEditProgram::ShowLinkResult(QLabel* label, const QString& text, bool p
   if (passed) label->setToolTip({});
 }
 
-// The watchdog does not run during a call on the brick; its next tick comes a full period later.
+// The watchdog's link test, which the session skips during a call on the brick.
 void TFormEditProgram::Timer1Timer() {
-  if (Link.Calls.Busy()) return;
-  CheckBox3->setChecked(TestLink());
+  if (const std::optional<bool> passed = Link.WatchdogTest()) CheckBox3->setChecked(*passed);
 }
 
 // The start-up link test's trigger: its lines appear as they come. A control error is reported

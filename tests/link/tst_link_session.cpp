@@ -239,6 +239,62 @@ class TstLinkSession : public QObject {
     QCOMPARE(stopped.size(), 1);
   }
 
+  // Poll once holds the link while the choice is judged and the result shown, and gives it back
+  // on every way out; a held link refuses it before the choice is asked.
+  void pollOnceHoldsTheLinkWhileItsResultIsShown() {
+    TScriptedSpirit spirit;
+    spirit.SetValue("Poll", 9);
+    TLinkSession session(spirit);
+    session.ChoosePollNumber(4);
+    const struct {
+      const char* name;
+      bool chosen;
+      bool raises;
+      TPollEnd end;
+    } cases[] = {
+        {"polled", true, false, TPollEnd::Polled},
+        {"not chosen", false, false, TPollEnd::NotChosen},
+        {"failed", true, true, TPollEnd::Failed},
+    };
+    for (const auto& c : cases) {
+      if (c.raises) spirit.RaiseOn("Poll", "Communication problem", 1);
+      bool heldWhenShown = false;
+      const TPollOnceResult poll = session.PollOnce([&] { return session.Busy() && c.chosen; },
+                                                    [&](const TPollOnceResult&) { heldWhenShown = session.Busy(); });
+      QVERIFY2(poll.End == c.end && heldWhenShown, c.name);
+      QVERIFY2(!session.Busy() && session.RearmPending(), c.name);
+    }
+    QCOMPARE(spirit.CallsTo({"Poll"}), QStringList({"Poll(0,4)", "Poll(0,4)"}));
+    QVERIFY(session.HoldLink());
+    bool asked = false;
+    std::optional<TPollEnd> shown;
+    QCOMPARE(session.PollOnce([&] { return asked = true; }, [&](const TPollOnceResult& r) { shown = r.End; }).End,
+             TPollEnd::Occupied);
+    QVERIFY(!asked && shown == TPollEnd::Occupied && session.Busy());
+  }
+
+  // The autopoll's start is refused while the link is held, then when the link test fails; the
+  // watchdog's test is skipped while a call is under way.
+  void theAutopollStartsOnlyOnAFreeLinkThatAnswers() {
+    TScriptedSpirit spirit;
+    TLinkSession session(spirit);
+    QVERIFY(session.HoldLink());
+    QCOMPARE(session.BeginAutopoll(), TAutopollStart::Occupied);
+    QCOMPARE(spirit.CountOf("OpenPort"), 0);
+    session.ReleaseLink();
+    spirit.RcxOff();
+    QCOMPARE(session.BeginAutopoll(), TAutopollStart::LinkDown);
+    QVERIFY(!session.Autopolling() && !session.Busy());
+    spirit.SetResult("PBAlive", true);
+    QCOMPARE(session.BeginAutopoll(), TAutopollStart::Started);
+    QVERIFY(session.Autopolling() && session.Busy());
+    session.StopAutopoll();
+    std::optional<bool> inCall{true};
+    session.Calls.Run([&] { inCall = session.WatchdogTest(); });
+    QCOMPARE(inCall, std::nullopt);
+    QCOMPARE(session.WatchdogTest(), std::optional<bool>(true));
+  }
+
   // Its second trigger falling due inside the first one's test leaves that test alone.
   void theStartupLinkTestRunsOnceAndNotInsideItself() {
     TScriptedSpirit spirit;
