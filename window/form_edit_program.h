@@ -48,6 +48,7 @@ class QToolButton;
 class TProgramHighlighter;
 class TReferenceWindow;
 class TWatchWindow;
+struct TFirmwareFlowResult;
 
 class TFormEditProgram : public QMainWindow {
   Q_OBJECT
@@ -338,6 +339,7 @@ class TFormEditProgram : public QMainWindow {
   void PickRange(int16_t range, QRadioButton* other);
   void StartupLinkTest();  // the start-up link test, once the window is on the screen
   void RefuseBadField(QLineEdit* field, const QString& warning);
+  void ShowFirmwareEnd(const TFirmwareFlowResult& flow);
   void ShowPollOnce(const TPollOnceResult& poll);
   bool RangeGuard = false;  // a range handler is moving the selection back
   bool StartupQueued = false;  // the start-up link test waits for the window to be on the screen
