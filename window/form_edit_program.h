@@ -66,7 +66,6 @@ class TFormEditProgram : public QMainWindow {
   void Memo2Change();
   void Project1Click();
   void Exit1Click();
-  bool SourceIsBlank() const;
   void SetBusyCursor(int shape);  // crHourGlass (-11) or crDefault (0)
   static constexpr int crHourGlass = -11;
   static constexpr int crDefault = 0;
@@ -97,7 +96,6 @@ class TFormEditProgram : public QMainWindow {
   void About1Click();
   // "RCX Code reference" under "&About"; F1 in Memo1 opens it at the caret's statement.
   void Reference1Click();
-  void ReferenceAtCaret();
   void FillPickLists();
   // Memo1 or Memo2 when it holds the focus (or held it when a menu took it), else none.
   QPlainTextEdit* FocusedEditor() const;
@@ -110,36 +108,6 @@ class TFormEditProgram : public QMainWindow {
   void OpenDocument(const QString& path);
   void Save1Click();
   void SaveAs1Click();
-  // The save question of New, Open and closing; false when the operation is to stop: the user
-  // cancelled (in the question or in the Save As dialog that Yes opened) or the save failed.
-  bool AskToSave();
-  // Save and Save As; true once the document is saved, false when a write failed or the dialog
-  // was cancelled.
-  bool SaveDocument();
-  bool SaveDocumentAs();
-  // A file dialog of the window; the chosen path, or empty when cancelled.
-  struct TFileDialogSetup {
-    const char* Filter;         // one entry: its label, then its pattern in parentheses
-    const char* DefaultSuffix;  // added to a name typed without extension
-    bool Save;                  // save dialog (asks before overwriting) or open dialog (file must exist)
-  };
-  static constexpr TFileDialogSetup OpenDialog1{"*.KLX (KLX-Analyzer Files) (*.KLX)", "KLX", false};
-  static constexpr TFileDialogSetup SaveDialog1{"*.KLX (Quorvex files) (*.KLX)", "KLX", true};
-  static constexpr TFileDialogSetup SaveDialog2{"*.rtf (rich text files) (*.rtf)", "rtf", true};
-  QString RunFileDialog(const TFileDialogSetup& setup, QString& lastChosen);
-  QString OpenDialog1FileName;  // the name last chosen in each dialog, proposed the next time
-  QString SaveDialog1FileName;
-  QString SaveDialog2FileName;
-  // The platform's error box for a file that cannot be read or written.
-  void ShowFileError(const QString& message);
-
- private:
-  void OfferLeftovers();
-  int AskAboutChangedFile();
-  bool Confirmed(const QString& question);
-  bool ShowDocumentSteps(const TDocumentSteps& steps);
-
- public:
 
   // ---- rich text and printing (rich_text.cpp) ----
   void SaveAsrtffile1Click();
@@ -149,19 +117,6 @@ class TFormEditProgram : public QMainWindow {
   TRichText FormatRichText(QProgressBar* progressBar);
   // The real wait of printing and export: events go on being processed until the time is up.
   static void WaitProcessingEvents(std::chrono::milliseconds duration);
-  // The default printer, for one job.
-  static std::shared_ptr<QPrinter> DefaultPrinter();
-
- private:
-  template <class TForm>
-  void RunRichTextJob(TForm*& form, bool& busy, const QString& finalText,
-                      const std::function<QString(const TRichText&)>& finish,
-                      const std::function<QString()>& afterwards = {});
-  void SetRichTextItemsEnabled(bool enabled);
-  QString PrintRichEdit1(QPrinter& printer, const QString& title, int& jobId);
-  QString PrintOnQueue(QTextDocument& document, const QPrinter& printer, const QString& title, int& jobId);
-
- public:
 
   // ---- link test and watchdog (link_check.cpp) ----
   bool TestLink();
@@ -173,16 +128,12 @@ class TFormEditProgram : public QMainWindow {
 
   // ---- sending (sending.cpp) ----
   void Download1Click();
-  void ShowSendStep(TSendStep step);
-  void ShowSendProgress(const TSendProgress& progress);
   // The session's judgement of the control's download-done event: the tick of "Downloaded" and
   // the message of a transfer error.
   void Spirit1DownloadDone(const TDownloadJudgement& done);
 
   // ---- firmware (firmware_form.cpp) ----
   void Firmware1Click();
-  // ListBox1 shows the code line of the record being sent.
-  void ShowRecordSending(int index, int count);
 
   // ---- the tower's device (tower_port_dialog.cpp) ----
   void Towerport1Click();
@@ -197,12 +148,8 @@ class TFormEditProgram : public QMainWindow {
   void Button2Click();
   void ComboBoxSourceChange();
   void ComboboxNumberChange();
-  bool PollSelectionValid();
   void ButtonPollOnceClick();
   void ButtonAutoPollClick();
-  void ShowPolledValue(int16_t value);
-  void ShowAutopollFailed();
-  void ShowAutopollStopped();
   void EditTimeExit();
   void EditEntryExit();
   void ButtonSetVarClick();
@@ -295,7 +242,9 @@ class TFormEditProgram : public QMainWindow {
   TReferenceWindow* ReferenceWindow = nullptr;  // made when first opened
 
   // The brick control and the link session, which owns the link's state: the window paints it.
+ private:
   std::unique_ptr<TBrickLink> Brick;
+ public:
   TSpirit* const Spirit1;
   TLinkSession& Link;
 
@@ -308,8 +257,6 @@ class TFormEditProgram : public QMainWindow {
   // Editing aids
   bool PasteAllowed = false;
   QColor CommentColor = Qt::red;
-  TProgramHighlighter* Memo1Highlighter = nullptr;  // Memo1 formatted as printing and export format it
-  QPlainTextEdit* LastFocusedEditor = nullptr;  // Memo1, Memo2 or none: where the focus was before a menu took it
 
   // Rich text and printing
   bool PrintBusy = false;
@@ -321,6 +268,62 @@ class TFormEditProgram : public QMainWindow {
   std::function<std::shared_ptr<QPrinter>()> PrinterFactory = DefaultPrinter;
 
  private:
+  // What only the window's own handlers call, by the file it lives in.
+  // ---- window (form_edit_program.cpp) ----
+  bool SourceIsBlank() const;
+  // ---- editing aids (editing_aids.cpp) ----
+  void ReferenceAtCaret();
+  // ---- program files (program_files.cpp) ----
+  // The save question of New, Open and closing; false when the operation is to stop: the user
+  // cancelled (in the question or in the Save As dialog that Yes opened) or the save failed.
+  bool AskToSave();
+  // Save and Save As; true once the document is saved, false when a write failed or the dialog
+  // was cancelled.
+  bool SaveDocument();
+  bool SaveDocumentAs();
+  // A file dialog of the window; the chosen path, or empty when cancelled.
+  struct TFileDialogSetup {
+    const char* Filter;         // one entry: its label, then its pattern in parentheses
+    const char* DefaultSuffix;  // added to a name typed without extension
+    bool Save;                  // save dialog (asks before overwriting) or open dialog (file must exist)
+  };
+  static constexpr TFileDialogSetup OpenDialog1{"*.KLX (KLX-Analyzer Files) (*.KLX)", "KLX", false};
+  static constexpr TFileDialogSetup SaveDialog1{"*.KLX (Quorvex files) (*.KLX)", "KLX", true};
+  static constexpr TFileDialogSetup SaveDialog2{"*.rtf (rich text files) (*.rtf)", "rtf", true};
+  QString RunFileDialog(const TFileDialogSetup& setup, QString& lastChosen);
+  QString OpenDialog1FileName;  // the name last chosen in each dialog, proposed the next time
+  QString SaveDialog1FileName;
+  QString SaveDialog2FileName;
+  // The platform's error box for a file that cannot be read or written.
+  void ShowFileError(const QString& message);
+  void OfferLeftovers();
+  int AskAboutChangedFile();
+  bool Confirmed(const QString& question);
+  bool ShowDocumentSteps(const TDocumentSteps& steps);
+  // ---- rich text and printing (rich_text.cpp) ----
+  // The default printer, for one job.
+  static std::shared_ptr<QPrinter> DefaultPrinter();
+  template <class TForm>
+  void RunRichTextJob(TForm*& form, bool& busy, const QString& finalText,
+                      const std::function<QString(const TRichText&)>& finish,
+                      const std::function<QString()>& afterwards = {});
+  void SetRichTextItemsEnabled(bool enabled);
+  QString PrintRichEdit1(QPrinter& printer, const QString& title, int& jobId);
+  QString PrintOnQueue(QTextDocument& document, const QPrinter& printer, const QString& title, int& jobId);
+  // ---- sending (sending.cpp) ----
+  void ShowSendStep(TSendStep step);
+  void ShowSendProgress(const TSendProgress& progress);
+  // ListBox1 shows the code line of the record being sent.
+  void ShowRecordSending(int index, int count);
+  // ---- poll panel (poll_panel.cpp) ----
+  bool PollSelectionValid();
+  void ShowPolledValue(int16_t value);
+  void ShowAutopollFailed();
+  void ShowAutopollStopped();
+  // ---- editing aids ----
+  TProgramHighlighter* Memo1Highlighter = nullptr;  // Memo1 formatted as printing and export format it
+  QPlainTextEdit* LastFocusedEditor = nullptr;  // Memo1, Memo2 or none: where the focus was before a menu took it
+
   void BuildMainControls();  // form_edit_program.cpp
   void BuildMenus();         // menus.cpp
   void BuildLinkTestPanel(); // link_panels.cpp
