@@ -1,18 +1,22 @@
 #pragma once
 // The one main window, `FormEditProgram`: the editors, indicators, menus and panels. The link's
-// state and logic live in its link session (link/link_session.h), which it paints. Its methods
-// live in one file per concern:
-//   form_edit_program.cpp  construction, layout, change rule, closing, busy cursor
-//   menus.cpp              the menu bar
+// state and logic live in its link session (link/link_session.h) and in features/, which it
+// paints. Its methods live in one file per concern:
+//   form_edit_program.cpp  construction, layout, change rule, closing, busy cursor, error report
+//   menus.cpp              the menu bar and the shortcuts
 //   checking.cpp           "Chec&k" painted from the checker's outcome
 //   editing_aids.cpp       pick lists, Edit menu, font, comment colour, About, the reference
 //   program_files.cpp      New, Open, Save, Save As: the dialogs and boxes of the program document
-//   rich_text.cpp          rich-text export and printing
-//   link_panels.cpp        construction of the link-test and poll panels, the session's reports
+//   rich_text.cpp          rich-text export and printing (the writer and the queue: printing/)
+//   link_panels.cpp        construction of the link-test and poll panels, the connections of their
+//                          controls and of the session's reports, the link boxes
 //   link_check.cpp         link test lines, watchdog handler, start-up link test and its
 //                          trigger once the window shows, range buttons
 //   sending.cpp            "Se&nd", its steps and progress, and the download-done handler
 //   poll_panel.cpp         polling, the autopoll's painting and setting variables
+//   firmware_form.cpp      "Firmware...": the file, the question, the progress window, the end
+//   tower_port_dialog.cpp  "Tower port..." and its dialog
+//   simulated_brick.cpp    "Simulated brick"
 //   watch_window.cpp       "Watch..." and its window
 
 #include <QColor>
