@@ -63,7 +63,7 @@ bool TakeSpeed(const char* text, double& speed) {
 bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& bad) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--link" && i + 1 < argc) options.Link = argv[++i];
+    if (arg == "--link" && i + 1 < argc) options.LinkPath = argv[++i];
     else if (arg == "--speed" && i + 1 < argc && TakeSpeed(argv[i + 1], options.Speed)) ++i;
     else if (arg == "--pacing") options.Pacing = true;
     else if (arg == "--no-firmware") options.NoFirmware = true;
@@ -126,13 +126,13 @@ bool TSimServer::Start(const TSimOptions& options) {
   if (Usb ? !StartUsb(options.Pacing) : !PtyBrick.Start(options.Pacing))
     return Complain(Usb ? UsbBrick.ErrorText() : PtyBrick.ErrorText());
   DevicePath = Usb ? UsbBrick.Path() : PtyBrick.SlavePath();
-  if (options.Link.empty()) return true;
-  const std::string failed = MakeLink(options.Link, DevicePath);
+  if (options.LinkPath.empty()) return true;
+  const std::string failed = MakeLink(options.LinkPath, DevicePath);
   if (!failed.empty()) {
     Stop();
     return Complain(failed);
   }
-  Link = options.Link;
+  LinkPath = options.LinkPath;
   return true;
 }
 
@@ -149,7 +149,7 @@ void TSimServer::Stop() {
   PtyBrick.Stop();
   UsbBrick.Stop();
   if (!Folder.empty()) ::rmdir(Folder.c_str());
-  if (!Link.empty()) RemoveLink(Link, DevicePath);
+  if (!LinkPath.empty()) RemoveLink(LinkPath, DevicePath);
   Folder.clear();
-  Link.clear();
+  LinkPath.clear();
 }

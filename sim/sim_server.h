@@ -9,7 +9,7 @@
 #include "sim/usb_brick.h"
 
 struct TSimOptions {
-  std::string Link;         // a symlink to the device, for a fixed name to point a host at
+  std::string LinkPath;     // a symlink to the device, for a fixed name to point a host at
   bool Pacing = false;      // hold every byte for its time at 2400 baud
   bool NoFirmware = false;  // start as a brick whose batteries were out: only its ROM answers
   bool Verbose = false;     // every request and reply in hex on standard error
@@ -55,5 +55,5 @@ class TSimServer {
   TUsbBrick UsbBrick;
   std::string DevicePath;
   std::string Folder;   // the USB socket's private folder
-  std::string Link;
+  std::string LinkPath;  // the symlink made for --link, removed on the way out
 };

@@ -65,21 +65,21 @@ inline TRun RunCli(const QTemporaryDir& folder, const QStringList& arguments,
 class TRcxSimProcess {
  public:
   explicit TRcxSimProcess(const QTemporaryDir& folder, const QStringList& options = {})
-      : Link(folder.filePath("tower")), Sim(true, folder.path()) {
-    Sim.Launch(KELVARO_RCXSIM, QStringList{"--link", Link, "--verbose"} + options);
+      : LinkPath(folder.filePath("tower")), Sim(true, folder.path()) {
+    Sim.Launch(KELVARO_RCXSIM, QStringList{"--link", LinkPath, "--verbose"} + options);
     QElapsedTimer clock;
     clock.start();
-    while (!QFileInfo::exists(Link) && clock.elapsed() < 5000) QTest::qWait(10);
+    while (!QFileInfo::exists(LinkPath) && clock.elapsed() < 5000) QTest::qWait(10);
   }
   ~TRcxSimProcess() { Sim.Stop(); }
-  bool Ready() const { return QFileInfo::exists(Link); }
+  bool Ready() const { return QFileInfo::exists(LinkPath); }
   // Every exchange heard so far, one "REQUEST -> REPLY" a line.
   QString Heard() {
     Exchanges += QString::fromLatin1(Sim.readAllStandardError());
     return Exchanges;
   }
 
-  const QString Link;  // the path a user points the program at
+  const QString LinkPath;  // the path a user points the program at
 
  private:
   TGuardedProcess Sim;
@@ -98,7 +98,7 @@ inline bool StartWindowOnBrick(TGuardedProcess& window, const QTemporaryDir& fol
   QProcessEnvironment environment = ProgramEnvironment(folder);
   environment.insert("QT_QPA_PLATFORM", "offscreen");
   window.setProcessEnvironment(environment);
-  return window.Launch(KELVARO_PROGRAM, {"--tower", sim.Link}) &&
+  return window.Launch(KELVARO_PROGRAM, {"--tower", sim.LinkPath}) &&
          QTest::qWaitFor([&sim] { return sim.Heard().contains(" -> "); }, 10000);
 }
 #endif
