@@ -1,10 +1,12 @@
 #pragma once
 // What the program decides and remembers about the link, without any widget: the link test over
 // ports 1 to 4 and the start-up link test, the watchdog's two timers, LinkBusy and its holders,
-// the send with its closing steps, the autopoll loop, polling and setting a variable. Its state
-// is its own; the window paints what it reports through its signals, the command line prints it.
+// the send with its closing steps and the control's download-done events, which it takes itself,
+// the autopoll loop, polling and setting a variable. Its state is its own, and so is the order of
+// every refusal; the window paints what it reports through its signals, the command line prints it.
 // Its methods live in three files: link_session.cpp (link test, watchdog, holding the link),
-// session_send.cpp (the send) and session_poll.cpp (polling, autopoll, SetVar, range).
+// session_send.cpp (the send, the download-done events) and session_poll.cpp (poll once, the
+// autopoll, SetVar, range).
 
 #include <QObject>
 #include <QString>
