@@ -196,6 +196,9 @@ class TLinkSession : public QObject {
   bool SetVar(int16_t variable, int16_t value);
   // PBTxPower: 0 short range, 1 long range; false when the RCX did not take it.
   bool SetRange(int16_t range);
+  // A range button: the link test, then the range; none when the test did not pass (nothing was
+  // asked), else whether the RCX took it.
+  std::optional<bool> ChooseRange(int16_t range);
   // The port closes, as the program does when it ends.
   void ClosePort();
 

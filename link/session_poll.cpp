@@ -85,3 +85,8 @@ bool TLinkSession::SetVar(int16_t variable, int16_t value) {
 bool TLinkSession::SetRange(int16_t range) {
   return Calls.Run([this, range] { return Spirit.PBTxPower(range); });
 }
+
+std::optional<bool> TLinkSession::ChooseRange(int16_t range) {
+  if (!TestLink().Passed) return std::nullopt;
+  return SetRange(range);
+}

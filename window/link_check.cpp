@@ -123,8 +123,9 @@ void TFormEditProgram::RadioButtonShortRangeClick() { PickRange(0, RadioButtonLo
 // A range the RCX refuses moves the selection back to the other button, with one beep; the
 // handler that this selection runs finds RangeGuard set and does nothing.
 void TFormEditProgram::PickRange(int16_t range, QRadioButton* other) {
-  if (RangeGuard || !TestLink()) return;
-  if (Link.SetRange(range)) return;
+  if (RangeGuard) return;
+  const std::optional<bool> taken = Link.ChooseRange(range);
+  if (!taken || *taken) return;  // the link test did not pass, or the RCX took the range
   RangeGuard = true;
   TOnExit quiet([this] { RangeGuard = false; });
   other->setChecked(true);

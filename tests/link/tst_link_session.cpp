@@ -273,8 +273,9 @@ class TstLinkSession : public QObject {
     QVERIFY(!asked && shown == TPollEnd::Occupied && session.Busy());
   }
 
-  // The autopoll's start is refused while the link is held, then when the link test fails; the
-  // watchdog's test is skipped while a call is under way.
+  // The autopoll's start is refused while the link is held, then when the link test fails; a
+  // range is asked only of a link that passed its test; the watchdog's test is skipped while a
+  // call is under way.
   void theAutopollStartsOnlyOnAFreeLinkThatAnswers() {
     TScriptedSpirit spirit;
     TLinkSession session(spirit);
@@ -289,6 +290,13 @@ class TstLinkSession : public QObject {
     QCOMPARE(session.BeginAutopoll(), TAutopollStart::Started);
     QVERIFY(session.Autopolling() && session.Busy());
     session.StopAutopoll();
+    QCOMPARE(session.ChooseRange(0), std::optional<bool>(true));
+    spirit.SetResult("PBTxPower", false);
+    QCOMPARE(session.ChooseRange(1), std::optional<bool>(false));
+    spirit.RcxOff();
+    QCOMPARE(session.ChooseRange(1), std::nullopt);
+    QCOMPARE(spirit.CallsTo({"PBTxPower"}), QStringList({"PBTxPower(0)", "PBTxPower(1)"}));
+    spirit.SetResult("PBAlive", true);
     std::optional<bool> inCall{true};
     session.Calls.Run([&] { inCall = session.WatchdogTest(); });
     QCOMPARE(inCall, std::nullopt);
