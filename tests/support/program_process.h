@@ -27,7 +27,7 @@ struct TRun {
 // standard input, workingFolder its current folder.
 inline TRun RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                        const QByteArray& input = {}, const QString& workingFolder = {}, int timeoutMs = 60000) {
-  TGuardedProcess process;
+  TTestBoundProcess process;
   process.setProcessEnvironment(environment);
   if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
   TRun run;
@@ -82,7 +82,7 @@ class TRcxSimProcess {
   const QString LinkPath;  // the path a user points the program at
 
  private:
-  TGuardedProcess Sim;
+  TTestBoundProcess Sim;
   QString Exchanges;
 };
 
@@ -94,7 +94,7 @@ inline QString Example(const QString& name) { return QStringLiteral(KELVARO_EXAM
 #ifdef KELVARO_PROGRAM
 // The window program as a user starts it, headless, on the simulated brick's tower: true once it
 // runs and its start-up link test was heard, so that the program's start is behind it.
-inline bool StartWindowOnBrick(TGuardedProcess& window, const QTemporaryDir& folder, TRcxSimProcess& sim) {
+inline bool StartWindowOnBrick(TTestBoundProcess& window, const QTemporaryDir& folder, TRcxSimProcess& sim) {
   QProcessEnvironment environment = ProgramEnvironment(folder);
   environment.insert("QT_QPA_PLATFORM", "offscreen");
   window.setProcessEnvironment(environment);

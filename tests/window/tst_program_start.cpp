@@ -17,7 +17,7 @@ class TProgram {
     Window.setProcessEnvironment(environment);
     Window.Launch(KELVARO_PROGRAM, arguments);
   }
-  TGuardedProcess Window;  // ends with the test, however the test ends
+  TTestBoundProcess Window;  // ends with the test, however the test ends
 };
 
 }  // namespace
