@@ -4,7 +4,9 @@
 
 // The guard of every call: a call that starts while another is under way is refused before it
 // touches anything, unless the control takes such calls. A done event noted during the call goes
-// out once the outermost call is over; a call that fails drops it.
+// out once the outermost call is over; a call that fails drops it. The program's own count of
+// calls under way, which defers rather than refuses, is TBrickCalls' (link/brick_calls.h says why
+// there are two).
 template <class TCarry>
 auto TSpirit::OneCallAtATime(TCarry&& carry) {
   if (Depth > 0 && !TakesNestedCalls())
