@@ -60,7 +60,7 @@ class TFormEditProgram : public QMainWindow {
  public:
   // The window takes the brick control and the link session it talks through (the program entry
   // builds them), or a control alone (a test's, the bench's), over which it sets a session.
-  explicit TFormEditProgram(std::unique_ptr<TBrickLink> link, QWidget* parent = nullptr);
+  explicit TFormEditProgram(std::unique_ptr<TBrickLink> brick, QWidget* parent = nullptr);
   explicit TFormEditProgram(std::unique_ptr<TSpirit> spirit, QWidget* parent = nullptr);
   ~TFormEditProgram() override;
 
