@@ -18,9 +18,7 @@ TBrickConnection::TBrickConnection(const TTowerRequest& tower)
     : TBrickConnection(std::make_shared<TTowerPorts>(
           tower.Device, tower.Named ? TTowerPorts::TDescribe{} : TTowerPorts::TDescribe(TTowerPorts::DevicesInPortOrder))) {}
 
-TBrickConnection::TBrickConnection(std::shared_ptr<TTowerPorts> ports) : TBrickLink(MakeTowerSpirit(ports), ports) {
-  QObject::connect(Spirit.get(), &TSpirit::OnDownloadDone, Session.get(), &TLinkSession::DownloadDone);
-}
+TBrickConnection::TBrickConnection(std::shared_ptr<TTowerPorts> ports) : TBrickLink(MakeTowerSpirit(ports), ports) {}
 
 bool TBrickConnection::Connect() {
   Spirit->BeginUserAction();

@@ -86,8 +86,8 @@ QString CommandName(const TCommandRecord& record) {
 
 // A request the brick did not answer after it answered the Alive: a brick without firmware is
 // told what to do, else the reason.
-int Unanswered(TBrickConnection& link, const QString& what) {
-  if (const QString advice = link.AdviceAfterSilence(); !advice.isEmpty()) {
+int Unanswered(TBrickConnection& brick, const QString& what) {
+  if (const QString advice = brick.AdviceAfterSilence(); !advice.isEmpty()) {
     Say(advice);
     return ExitRefused;
   }
@@ -116,15 +116,15 @@ enum class TTelling { Quiet, Normal, Verbose };
 int Send(const QString& path, const TTowerRequest& tower, TTelling telling) {
   const TFileCheck check = CheckedProgram(path);
   if (int code = Report(path, check, telling == TTelling::Quiet); code != ExitSuccess) return code;
-  TBrickConnection link(tower);
-  if (!link.Connect()) return ExitNoBrick;
+  TBrickConnection brick(tower);
+  if (!brick.Connect()) return ExitNoBrick;
   // A brick without firmware would refuse every download: say why at once instead.
-  if (const QString advice = MissingFirmwareAdvice(*link.Spirit); !advice.isEmpty()) {
+  if (const QString advice = MissingFirmwareAdvice(*brick.Spirit); !advice.isEmpty()) {
     Say(advice);
     return ExitRefused;
   }
-  TSendHistory history(link, check.Program);  // earlier runs' sends count in the loop-counter check
-  TLinkSession& session = *link.Session;
+  TSendHistory history(brick, check.Program);  // earlier runs' sends count in the loop-counter check
+  TLinkSession& session = *brick.Session;
   int blocks = 0;
   QObject::connect(&session, &TLinkSession::RecordSending, &session, [&](int index, int count) {
     if (telling == TTelling::Verbose)
@@ -145,9 +145,9 @@ int Send(const QString& path, const TTowerRequest& tower, TTelling telling) {
     return ExitRefused;
   }
   if (sent.DownloadsFailed > 0)
-    return DownloadExit(sent.LastDownloadError, failedDownload, link.Spirit->PortDiagnostic());
+    return DownloadExit(sent.LastDownloadError, failedDownload, brick.Spirit->PortDiagnostic());
   // Immediate records report nothing: the brick still answering says that it heard them.
-  if (!link.Spirit->PBAlive()) {
+  if (!brick.Spirit->PBAlive()) {
     Say("the brick stopped answering during the send");
     return ExitNoBrick;
   }
@@ -163,10 +163,10 @@ int Poll(const QString& sourceText, const QString& numberText, const TTowerReque
   const int number = NumberNamed(source, numberText);
   if (number < 0)
     return Usage("number not specified: '" + numberText + "' is none of the numbers of " + PollSourceItems()[source], "poll");
-  TBrickConnection link(tower);
-  if (!link.Connect()) return ExitNoBrick;
-  const std::optional<int16_t> value = link.Session->Poll(int16_t(source), int16_t(number));
-  if (!value) return Unanswered(link, "the RCX did not answer the poll: " + link.Spirit->PortDiagnostic());
+  TBrickConnection brick(tower);
+  if (!brick.Connect()) return ExitNoBrick;
+  const std::optional<int16_t> value = brick.Session->Poll(int16_t(source), int16_t(number));
+  if (!value) return Unanswered(brick, "the RCX did not answer the poll: " + brick.Spirit->PortDiagnostic());
   Print(source == kPollMotorStatus ? QStringLiteral("%1 (%2)").arg(*value).arg(MotorStatusText(*value))
                                    : QString::number(*value));
   return ExitSuccess;
@@ -179,54 +179,54 @@ int SetVar(const QString& numberText, const QString& valueText, const TTowerRequ
   if (!TextToInteger(valueText, value)) return Usage("Variable entry wrong: '" + valueText + "' is not an integer", "setvar");
   if (value < INT16_MIN || value > INT16_MAX)
     return Usage("Variable entry wrong: " + valueText + " is outside -32768 to 32767, what a variable holds", "setvar");
-  TBrickConnection link(tower);
-  if (!link.Connect()) return ExitNoBrick;
-  if (!link.Session->SetVar(int16_t(number), int16_t(value)))
-    return Unanswered(link, "Transmission did not work - Check the communication: " + link.Spirit->PortDiagnostic());
+  TBrickConnection brick(tower);
+  if (!brick.Connect()) return ExitNoBrick;
+  if (!brick.Session->SetVar(int16_t(number), int16_t(value)))
+    return Unanswered(brick, "Transmission did not work - Check the communication: " + brick.Spirit->PortDiagnostic());
   return ExitSuccess;
 }
 
 // The link test, on a tower that answered first: a missing one is told by its own reason.
 int Alive(const TTowerRequest& tower) {
-  TBrickConnection link(tower);
-  if (!link.Connect() || !link.Test()) return ExitNoBrick;
-  Print(QStringLiteral("RCX-Activated on port %1 (%2)").arg(link.Spirit->ComPortNo()).arg(link.Ports->Device(link.Spirit->ComPortNo())));
+  TBrickConnection brick(tower);
+  if (!brick.Connect() || !brick.Test()) return ExitNoBrick;
+  Print(QStringLiteral("RCX-Activated on port %1 (%2)").arg(brick.Spirit->ComPortNo()).arg(brick.Ports->Device(brick.Spirit->ComPortNo())));
   // The ROM alone answers Alive: a brick without firmware is alive but takes no program.
-  if (!link.Session->FirmwareAdvice().isEmpty()) Say(link.Session->FirmwareAdvice());
+  if (!brick.Session->FirmwareAdvice().isEmpty()) Say(brick.Session->FirmwareAdvice());
   return ExitSuccess;
 }
 
 int Battery(const TTowerRequest& tower) {
-  TBrickConnection link(tower);
-  if (!link.Connect()) return ExitNoBrick;
+  TBrickConnection brick(tower);
+  if (!brick.Connect()) return ExitNoBrick;
   try {
-    Print(QString::number(link.Spirit->BatteryLevel()));
+    Print(QString::number(brick.Spirit->BatteryLevel()));
   } catch (const TSpiritError& error) {
-    return Unanswered(link, QString::fromUtf8(error.what()));
+    return Unanswered(brick, QString::fromUtf8(error.what()));
   }
   return ExitSuccess;
 }
 
 int Datalog(const TTowerRequest& tower) {
-  TBrickConnection link(tower);
-  if (!link.Connect()) return ExitNoBrick;
+  TBrickConnection brick(tower);
+  if (!brick.Connect()) return ExitNoBrick;
   QVariant entries;
   try {
-    entries = link.Spirit->UploadDatalog(1, INT16_MAX);
+    entries = brick.Spirit->UploadDatalog(1, INT16_MAX);
   } catch (const TSpiritError& error) {
-    return Unanswered(link, QString::fromUtf8(error.what()));
+    return Unanswered(brick, QString::fromUtf8(error.what()));
   }
-  if (!entries.isValid()) return Unanswered(link, "the RCX did not send its datalog");
+  if (!entries.isValid()) return Unanswered(brick, "the RCX did not send its datalog");
   for (const TDatalogEntry& entry : DecodeDatalog(entries)) Print(QStringLiteral("%1 %2").arg(entry.Type).arg(entry.Value));
   return ExitSuccess;
 }
 
 int DatalogCsv(const TTowerRequest& tower) {
-  TBrickConnection link(tower);
-  if (!link.Connect()) return ExitNoBrick;
+  TBrickConnection brick(tower);
+  if (!brick.Connect()) return ExitNoBrick;
   TMessageLines messages;
   QTextStream out(stdout), err(&messages);
-  return RunDatalogCommand(*link.Spirit, {"--csv"}, out, err);
+  return RunDatalogCommand(*brick.Spirit, {"--csv"}, out, err);
 }
 
 // The watch prints what the watch window exports; its values may be named as poll names them.
@@ -235,11 +235,11 @@ int Watch(const QStringList& words, const TTowerRequest& tower) {
   QStringList arguments;
   for (const QString& word : words) arguments << (word.startsWith(QLatin1String("--")) ? word : WatchArgument(word));
   if (const QString wrong = WatchArgumentsError(arguments); !wrong.isEmpty()) return Usage(wrong, "watch");
-  TBrickConnection link(tower);
-  if (!link.Connect()) return ExitNoBrick;
+  TBrickConnection brick(tower);
+  if (!brick.Connect()) return ExitNoBrick;
   TMessageLines messages;
   QTextStream out(stdout), err(&messages);
-  return RunWatchCommand(*link.Spirit, arguments, out, err);
+  return RunWatchCommand(*brick.Spirit, arguments, out, err);
 }
 
 int Ports(const QString& chosen) {
@@ -270,11 +270,11 @@ int Firmware(const QString& path, const TTowerRequest& tower, bool replace) {
     Say(image.Error);
     return ExitUsage;
   }
-  TBrickConnection link(tower);
-  if (!link.Connect()) return ExitNoBrick;
+  TBrickConnection brick(tower);
+  if (!brick.Connect()) return ExitNoBrick;
   TMessageLines messages;
   QTextStream err(&messages);
-  const int code = RunFirmwareCommand(*link.Session, path, err, replace);
+  const int code = RunFirmwareCommand(*brick.Session, path, err, replace);
   err.flush();
   if (code == kFirmwareDone) return ExitSuccess;
   if (code == kFirmwareFileRefused || code == kFirmwareNotReplaced) return ExitUsage;

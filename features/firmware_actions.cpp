@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "base/on_exit.h"
+#include "features/firmware_flow.h"
 
 TFirmwareFile LoadFirmwareImage(const QString& path) {
   constexpr qint64 kLargestText = 1 << 20;  // S-records of the brick's whole 32 KB of RAM take about 80 KB
@@ -32,21 +33,23 @@ QString FirmwareProgressText(const TFirmwareProgress& progress) {
 
 namespace {
 
-// The link test, its failed lines on err with their reasons.
-bool RcxAnswers(TLinkSession& session, QTextStream& err) {
+// The link test's failed lines, with their reasons, as they come.
+QStringList FailedLines(TLinkSession& session, const std::function<void()>& run) {
   QStringList failed;
   const QMetaObject::Connection watch = QObject::connect(
       &session, &TLinkSession::LineShown, [&failed](TLinkLine, const QString& text, bool passed, const QString& why) {
         if (!passed) failed << (why.isEmpty() ? text : text + QStringLiteral(" (") + why + QStringLiteral(")"));
       });
-  const TLinkTestResult result = session.TestLink();
-  QObject::disconnect(watch);
-  if (result.Passed) return true;
+  TOnExit over([&watch] { QObject::disconnect(watch); });
+  run();
+  return failed;
+}
+
+void SayNoBrick(const TLinkTestResult& result, const QStringList& failed, QTextStream& err) {
   err << "RCX not online" << Qt::endl;
   if (result.Occupied) err << "already occupied" << Qt::endl;
   for (const QString& line : failed) err << line << Qt::endl;
   if (!result.ControlError.isEmpty()) err << result.ControlError << Qt::endl;
-  return false;
 }
 
 }  // namespace
@@ -63,25 +66,24 @@ QString InstalledFirmwareText(const TRcxVersions& versions) {
 }
 
 int RunFirmwareCommand(TLinkSession& session, const QString& file, QTextStream& err, bool replace) {
-  const TFirmwareFile image = LoadFirmwareImage(file);
-  if (!image.Ok) {
-    err << image.Error << Qt::endl;
-    return kFirmwareFileRefused;
+  TFirmwareFlowHooks hooks;
+  hooks.ChooseFile = [&file] { return file; };
+  hooks.ReplaceAgreed = [replace](const TRcxVersions&, const QString&) { return replace; };
+  hooks.Download.Progress = [&err](const TFirmwareProgress& progress) { err << FirmwareProgressText(progress) << Qt::endl; };
+  TFirmwareFlowResult flow;
+  const QStringList failed = FailedLines(session, [&] { flow = RunFirmwareFlow(session, hooks); });
+  switch (flow.End) {
+    case TFirmwareEnd::Occupied: err << "already occupied" << Qt::endl; return kFirmwareFailed;
+    case TFirmwareEnd::NoFile: err << LoadFirmwareImage(file).Error << Qt::endl; return kFirmwareFileRefused;
+    case TFirmwareEnd::FileRefused: err << flow.Refusal << Qt::endl; return kFirmwareFileRefused;
+    case TFirmwareEnd::NoBrick: SayNoBrick(flow.LinkTest, failed, err); return kFirmwareNoBrick;
+    case TFirmwareEnd::NotReplaced:
+      err << InstalledFirmwareText(*flow.Installed) << " Nothing was sent: give --replace to delete it and download "
+          << QFileInfo(file).fileName() << " in its place." << Qt::endl;
+      return kFirmwareNotReplaced;
+    case TFirmwareEnd::Downloaded: break;
   }
-  if (!RcxAnswers(session, err)) return kFirmwareNoBrick;
-  if (const std::optional<TRcxVersions> installed = InstalledFirmware(session); installed && !replace) {
-    err << InstalledFirmwareText(*installed) << " Nothing was sent: give --replace to delete it and download "
-        << QFileInfo(file).fileName() << " in its place." << Qt::endl;
-    return kFirmwareNotReplaced;
-  }
-  if (!session.HoldLink()) return kFirmwareFailed;
-  TOnExit release([&session] { session.ReleaseLink(); });
-  TFirmwareCallbacks callbacks;
-  callbacks.Progress = [&err](const TFirmwareProgress& progress) { err << FirmwareProgressText(progress) << Qt::endl; };
-  session.Spirit.BeginUserAction();
-  const TFirmwareOutcome outcome = session.Spirit.DownloadFirmware(image.Image, callbacks);
-  if (outcome.Versions && outcome.Versions->HasFirmware()) session.FirmwareArrived();
-  err << outcome.Message << Qt::endl;
-  if (outcome.Ok) return kFirmwareDone;
-  return outcome.NoAnswer ? kFirmwareNoBrick : kFirmwareFailed;
+  err << flow.Outcome.Message << Qt::endl;
+  if (flow.Outcome.Ok) return kFirmwareDone;
+  return flow.Outcome.NoAnswer ? kFirmwareNoBrick : kFirmwareFailed;
 }

@@ -51,6 +51,10 @@ class TBrickCalls {
   void Leave(bool finished);
 
   TSpirit& Spirit;
+  // The control counts its calls too (TSpirit::OneCallAtATime) and refuses one that starts inside
+  // another. That count is its own and answers "may this call go out"; this one answers the
+  // program's "is a call under way, so wait" and counts the waits that process events, which the
+  // control never sees. A test double lets nested calls through the control; this count still holds.
   int Depth = 0;                 // calls started through Run under way (one inside another's event)
   bool Waiting = false;          // a call's wait is processing events
   bool InputLetIn = false;       // the waits let the user's input in as well

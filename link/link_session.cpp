@@ -13,6 +13,7 @@ TLinkSession::TLinkSession(TSpirit& spirit, std::shared_ptr<TTowerPorts> ports, 
   connect(&Timer1, &QTimer::timeout, this, &TLinkSession::WatchdogDue);
   connect(&Timer2, &QTimer::timeout, this, &TLinkSession::Timer2Timer);
   connect(&Timer3, &QTimer::timeout, this, &TLinkSession::Timer3Timer);
+  connect(&Spirit, &TSpirit::OnDownloadDone, this, &TLinkSession::DownloadDone);
   // A block's download is one call of many seconds; the wait processes events meanwhile.
   ProgressTimer.setInterval(std::chrono::seconds(1));
   connect(&ProgressTimer, &QTimer::timeout, this, &TLinkSession::ReportProgress);
@@ -136,6 +137,11 @@ void TLinkSession::StartWatchdog() { Timer1.start(); }
 void TLinkSession::PauseWatchdog() {
   Timer1.stop();
   Timer2.stop();
+}
+
+std::optional<bool> TLinkSession::WatchdogTest() {
+  if (Calls.Busy()) return std::nullopt;
+  return TestLink().Passed;
 }
 
 void TLinkSession::Timer2Timer() {

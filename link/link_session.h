@@ -1,10 +1,12 @@
 #pragma once
 // What the program decides and remembers about the link, without any widget: the link test over
 // ports 1 to 4 and the start-up link test, the watchdog's two timers, LinkBusy and its holders,
-// the send with its closing steps, the autopoll loop, polling and setting a variable. Its state
-// is its own; the window paints what it reports through its signals, the command line prints it.
+// the send with its closing steps and the control's download-done events, which it takes itself,
+// the autopoll loop, polling and setting a variable. Its state is its own, and so is the order of
+// every refusal; the window paints what it reports through its signals, the command line prints it.
 // Its methods live in three files: link_session.cpp (link test, watchdog, holding the link),
-// session_send.cpp (the send) and session_poll.cpp (polling, autopoll, SetVar, range).
+// session_send.cpp (the send, the download-done events) and session_poll.cpp (poll once, the
+// autopoll, SetVar, range).
 
 #include <QObject>
 #include <QString>
@@ -13,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,6 +65,35 @@ struct TSendResult {
   int16_t LastDownloadError = 0;  // the code of the last failed download
 };
 
+// How a single poll ended.
+enum class TPollEnd {
+  Occupied,   // another link action held the link: nothing was asked
+  NotChosen,  // the caller found the choice wanting, with the link held: nothing was asked
+  Polled,     // the value came back
+  Failed,     // the call raised an error
+};
+
+struct TPollOnceResult {
+  TPollEnd End = TPollEnd::Occupied;
+  int16_t Value = 0;
+};
+
+// How the start of an autopoll ended.
+enum class TAutopollStart {
+  Started,
+  Occupied,  // another link action held the link
+  LinkDown,  // the link test before it did not pass
+};
+
+// What the session made of one of the control's download-done events.
+struct TDownloadJudgement {
+  int16_t ErrorCode = 0;
+  int16_t DownloadNo = 0;
+  bool Downloaded = false;  // the brick took the block: "Downloaded" is ticked, else cleared
+  bool Stopped = false;     // a transfer error that stopped the send: the user is told
+  QString Why;              // for a stopped send, the control's reason when the RCX cannot hold it
+};
+
 // The steps of a send the window follows.
 enum class TSendStep {
   Working,      // the link answered and the watchdog is paused: the busy pointer shows
@@ -105,6 +137,9 @@ class TLinkSession : public QObject {
   void StartWatchdog();
   // A send or poll holds the link: Timer1 stops, and a re-arm still pending stops too.
   void PauseWatchdog();
+  // Timer1's run: the link test, whether the RCX answered; none while a call on the brick is under
+  // way (the next run comes a full period later).
+  std::optional<bool> WatchdogTest();
   // Timer2's run: re-arms the watchdog once, a full period after the action ended.
   void Timer2Timer();
   bool WatchdogRunning() const { return Timer1.isActive(); }
@@ -129,8 +164,6 @@ class TLinkSession : public QObject {
   // beside what the control knows earlier sends left on the brick, then one call per record, and on every way out after the first the closing steps. Refusals
   // go out through SendRefused as they come; a control error passes on after the closing steps.
   TSendResult Send(const TCommandList& program, TSendOptions options = {});
-  // The control's OnDownloadDone: "Downloaded" follows it, and a transfer error stops the send.
-  void DownloadDone(int16_t ErrorCode, int16_t DownloadNo);
 
   // ---- polling, autopoll and setting ----
   // One Poll call; no value when the call raised an error.
@@ -141,11 +174,19 @@ class TLinkSession : public QObject {
   int ChosenPollSource() const { return PollSource; }
   int ChosenPollNumber() const { return PollNumber; }
   std::optional<int16_t> PollChosen();
+  // "Poll once": takes the link, asks chosen() whether the choice may be polled (it may tell the
+  // user why not meanwhile), polls the chosen value, hands the result to shown() and gives the
+  // link back; a box that shown() opens finds the link still held.
+  TPollOnceResult PollOnce(const std::function<bool()>& chosen,
+                           const std::function<void(const TPollOnceResult&)>& shown);
   // Timer3's interval in ms.
   void SetPollInterval(int interval);
   int PollInterval() const { return Timer3.interval(); }
   // Holds the link and polls the chosen value every PollInterval ms; false when the link is held.
   bool StartAutopoll();
+  // The autopoll's start as the user asks for it: refused when the link is held, then when the
+  // link test does not pass; else StartAutopoll.
+  TAutopollStart BeginAutopoll();
   // Stops the autopoll and gives the link back; AutopollStopped follows.
   void StopAutopoll();
   bool Autopolling() const { return AutopollOn; }
@@ -155,6 +196,9 @@ class TLinkSession : public QObject {
   bool SetVar(int16_t variable, int16_t value);
   // PBTxPower: 0 short range, 1 long range; false when the RCX did not take it.
   bool SetRange(int16_t range);
+  // A range button: the link test, then the range; none when the test did not pass (nothing was
+  // asked), else whether the RCX took it.
+  std::optional<bool> ChooseRange(int16_t range);
   // The port closes, as the program does when it ends.
   void ClosePort();
 
@@ -186,6 +230,8 @@ class TLinkSession : public QObject {
   void DownloadedChanged(bool downloaded);
   // A transfer error stopped the send: why is the control's reason when the RCX cannot hold it.
   void TransferFailed(int16_t ErrorCode, int16_t DownloadNo, const QString& why);
+  // One download-done event of the control, judged: the window's tick and message follow it.
+  void DownloadJudged(const TDownloadJudgement& judgement);
   // An autopoll read this value.
   void AutopollValue(int16_t value);
   // An autopoll's poll failed: the autopoll stops right after.
@@ -204,6 +250,9 @@ class TLinkSession : public QObject {
   TSendEnd SendRecords(const TCommandList& program);
   void ReportProgress();
   void CloseSend();
+  // The control's OnDownloadDone, which the session takes itself: "Downloaded" follows it, and a
+  // transfer error stops the send.
+  void DownloadDone(int16_t ErrorCode, int16_t DownloadNo);
 
   bool LinkBusy = false;     // a send, link test, single poll or held link is under way
   bool StopSending = false;  // a transfer error ends the send before its next record

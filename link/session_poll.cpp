@@ -18,6 +18,30 @@ std::optional<int16_t> TLinkSession::PollChosen() {
   return Poll(static_cast<int16_t>(PollSource), static_cast<int16_t>(PollNumber));
 }
 
+// The link stays held while chosen() and shown() run, so that a box they open finds the link taken.
+TPollOnceResult TLinkSession::PollOnce(const std::function<bool()>& chosen,
+                                       const std::function<void(const TPollOnceResult&)>& shown) {
+  TPollOnceResult result;
+  if (!HoldLink()) {
+    shown(result);
+    return result;
+  }
+  TOnExit release([this] { ReleaseLink(); });
+  result.End = TPollEnd::NotChosen;
+  if (chosen()) {
+    const std::optional<int16_t> value = PollChosen();
+    result = value ? TPollOnceResult{TPollEnd::Polled, *value} : TPollOnceResult{TPollEnd::Failed};
+  }
+  shown(result);
+  return result;
+}
+
+TAutopollStart TLinkSession::BeginAutopoll() {
+  if (LinkBusy) return TAutopollStart::Occupied;
+  if (!TestLink().Passed) return TAutopollStart::LinkDown;
+  return StartAutopoll() ? TAutopollStart::Started : TAutopollStart::Occupied;
+}
+
 void TLinkSession::SetPollInterval(int interval) { Timer3.setInterval(interval); }
 
 bool TLinkSession::StartAutopoll() {
@@ -60,4 +84,9 @@ bool TLinkSession::SetVar(int16_t variable, int16_t value) {
 
 bool TLinkSession::SetRange(int16_t range) {
   return Calls.Run([this, range] { return Spirit.PBTxPower(range); });
+}
+
+std::optional<bool> TLinkSession::ChooseRange(int16_t range) {
+  if (!TestLink().Passed) return std::nullopt;
+  return SetRange(range);
 }

@@ -135,9 +135,13 @@ void TLinkSession::ReportProgress() {
 }
 
 void TLinkSession::DownloadDone(int16_t ErrorCode, int16_t DownloadNo) {
+  TDownloadJudgement judgement;
+  judgement.ErrorCode = ErrorCode;
+  judgement.DownloadNo = DownloadNo;
   if (StopSending) {
     emit DownloadedChanged(false);
     SetBusy(false);
+    emit DownloadJudged(judgement);
     return;
   }
   if (ErrorCode == 0) {
@@ -147,6 +151,8 @@ void TLinkSession::DownloadDone(int16_t ErrorCode, int16_t DownloadNo) {
       ++Progress.BlocksSent;
       ReportProgress();
     }
+    judgement.Downloaded = true;
+    emit DownloadJudged(judgement);
     // The event may come inside a call: the sound then goes out once that call is over.
     Calls.RunWhenFree([this] { Spirit.PlaySystemSound(2); });
     return;
@@ -158,5 +164,8 @@ void TLinkSession::DownloadDone(int16_t ErrorCode, int16_t DownloadNo) {
   StopSending = true;
   // A program the brick cannot hold was refused before anything of it was sent: the control
   // says which task or sub and why, so that the user can mend the program.
-  emit TransferFailed(ErrorCode, DownloadNo, ErrorCode == TSpirit::kCannotHold ? Spirit.PortDiagnostic() : QString());
+  judgement.Stopped = true;
+  judgement.Why = ErrorCode == TSpirit::kCannotHold ? Spirit.PortDiagnostic() : QString();
+  emit TransferFailed(ErrorCode, DownloadNo, judgement.Why);
+  emit DownloadJudged(judgement);
 }

@@ -4,9 +4,11 @@
 
 // The guard of every call: a call that starts while another is under way is refused before it
 // touches anything, unless the control takes such calls. A done event noted during the call goes
-// out once the outermost call is over; a call that fails drops it.
+// out once the outermost call is over; a call that fails drops it. The program's own count of
+// calls under way, which defers rather than refuses, is TBrickCalls' (link/brick_calls.h says why
+// there are two).
 template <class TCarry>
-auto TSpirit::Guarded(TCarry&& carry) {
+auto TSpirit::OneCallAtATime(TCarry&& carry) {
   if (Depth > 0 && !TakesNestedCalls())
     throw TSpiritError("The RCX control is busy with another call; this call was not carried out.");
   if (Depth == 0) DoneAfterCall.reset();
@@ -23,11 +25,11 @@ auto TSpirit::Guarded(TCarry&& carry) {
 }
 
 TSpiritAnswer TSpirit::Perform(const TSpiritCall& call) {
-  return Guarded([&] { return Carry(call); });
+  return OneCallAtATime([&] { return Carry(call); });
 }
 
 std::optional<TRcxVersions> TSpirit::ReadVersions() {
-  return Guarded([&] { return Versions(); });
+  return OneCallAtATime([&] { return Versions(); });
 }
 
 std::optional<TBrickMemoryMap> TSpirit::ReadMemoryMap() {
@@ -35,11 +37,11 @@ std::optional<TBrickMemoryMap> TSpirit::ReadMemoryMap() {
 }
 
 TFirmwareOutcome TSpirit::DownloadFirmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks) {
-  return Guarded([&] { return Firmware(image, callbacks); });
+  return OneCallAtATime([&] { return Firmware(image, callbacks); });
 }
 
 std::optional<TLoopCounters> TSpirit::LoopsOnBrick() {
-  return Guarded([&] { return KeptLoops(); });
+  return OneCallAtATime([&] { return KeptLoops(); });
 }
 
 void TSpirit::AdoptLoops(const TLoopCounters& loops) {

@@ -204,7 +204,7 @@ class TSpirit : public QObject {
     return Perform({op, {}, {numbers...}}).Value;
   }
   template <class TCarry>
-  auto Guarded(TCarry&& carry);
+  auto OneCallAtATime(TCarry&& carry);
 
   int Depth = 0;                                            // calls under way
   std::optional<std::pair<int16_t, int16_t>> DoneAfterCall;  // the done event due at the call's end

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "tower/byte_time.h"
 #include "tower/rcx_frame.h"
 #include "sim/sim_rcx.h"
 
@@ -29,7 +30,7 @@ struct TSimFaults {
 
 class TSimBrick {
  public:
-  static constexpr TSimTime kByteTime = std::chrono::microseconds(4580);  // 11 bits at 2400 baud
+  static constexpr TSimTime kByteTime = kLineByteTime;
 
   TSimBrick();
   TSimBrick(const TSimBrick&) = delete;
@@ -62,7 +63,7 @@ class TSimBrick {
 
   TSimRcx Rcx;            // the brick's state, for tests to read and set
   TSimFaults Faults;      // switches, for tests to set
-  bool Pacing = false;    // put 4.58 ms per byte on the wire, both ways
+  bool Pacing = false;    // put kByteTime per byte on the wire, both ways
   bool Echoes = true;     // the serial tower hears itself; the USB tower does not
   TSimTime ReplyGap{0};   // the brick's processing time before a reply
   bool Asleep = false;    // the brick's clock is held: it hears nothing, while the tower still echoes

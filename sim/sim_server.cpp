@@ -92,7 +92,7 @@ bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& b
       bad = "--input takes N=RAW, an input 1 to 3 and a raw reading 0 to 1023, not '" + option.Value + "'";
       return false;
     }
-  options.Link = line.Value("link");
+  options.LinkPath = line.Value("link");
   options.DebugSocket = line.Value("debug-socket");
   options.Pacing = line.Has("pacing");
   options.NoFirmware = line.Has("no-firmware");
@@ -158,12 +158,12 @@ bool TSimServer::Start(const TSimOptions& options) {
   if (Usb ? !StartUsb(options.Pacing) : !PtyBrick.Start(options.Pacing))
     return Complain(Usb ? UsbBrick.ErrorText() : PtyBrick.ErrorText());
   DevicePath = Usb ? UsbBrick.Path() : PtyBrick.SlavePath();
-  if (!options.Link.empty()) {
-    if (const std::string failed = MakeLink(options.Link, DevicePath); !failed.empty()) {
+  if (!options.LinkPath.empty()) {
+    if (const std::string failed = MakeLink(options.LinkPath, DevicePath); !failed.empty()) {
       Stop();
       return Complain(failed);
     }
-    Link = options.Link;
+    LinkPath = options.LinkPath;
   }
   return StartDebugging(options.DebugSocket);
 }
@@ -172,7 +172,7 @@ bool TSimServer::Start(const TSimOptions& options) {
 // the socket goes in a private folder of its own, and its path is told.
 bool TSimServer::StartDebugging(const std::string& path) {
   std::string socket = path;
-  if (socket.empty() && (!Link.empty() || Usb)) socket = (Link.empty() ? DevicePath : Link) + ".debug";
+  if (socket.empty() && (!LinkPath.empty() || Usb)) socket = (LinkPath.empty() ? DevicePath : LinkPath) + ".debug";
   if (socket.empty()) {
     DebugFolder = PrivateFolder(Program);
     if (DebugFolder.empty()) return Complain(std::string("cannot create a folder for the debugging socket: ") + std::strerror(errno));
@@ -201,7 +201,7 @@ void TSimServer::Stop() {
   PtyBrick.Stop();
   UsbBrick.Stop();
   if (!Folder.empty()) ::rmdir(Folder.c_str());
-  if (!Link.empty()) RemoveLink(Link, DevicePath);
+  if (!LinkPath.empty()) RemoveLink(LinkPath, DevicePath);
   Folder.clear();
-  Link.clear();
+  LinkPath.clear();
 }

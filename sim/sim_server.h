@@ -12,7 +12,7 @@
 #include "sim/usb_brick.h"
 
 struct TSimOptions {
-  std::string Link;         // a symlink to the device, for a fixed name to point a host at
+  std::string LinkPath;     // a symlink to the device, for a fixed name to point a host at
   bool Pacing = false;      // hold every byte for its time at 2400 baud
   bool NoFirmware = false;  // start as a brick whose batteries were out: only its ROM answers
   bool Verbose = false;     // every request and reply in hex on standard error
@@ -52,7 +52,7 @@ class TSimServer {
   // The device a host opens.
   const std::string& Device() const { return DevicePath; }
   // The path the user gave for it (the link), or the device when there is none: the brick's name.
-  const std::string& Name() const { return Link.empty() ? DevicePath : Link; }
+  const std::string& Name() const { return LinkPath.empty() ? DevicePath : LinkPath; }
   TBrickThread& Served() { return Usb ? static_cast<TBrickThread&>(UsbBrick) : PtyBrick; }
   TDebugChannel& Debugging() { return Debug; }
 
@@ -67,7 +67,7 @@ class TSimServer {
   TUsbBrick UsbBrick;
   std::string DevicePath;
   std::string Folder;   // the USB socket's private folder
-  std::string Link;
+  std::string LinkPath;  // the symlink made for --link, removed on the way out
   TDebugChannel Debug;
   std::string DebugFolder;  // the socket's private folder when no path was given
 };

@@ -6,11 +6,8 @@
 #include <chrono>
 #include <memory>
 
+#include "tower/byte_time.h"
 #include "tower/rcx_frame.h"
-
-// One byte on the tower's line, start, parity and stop bits included: 11 bit times at 2400 baud
-// (the USB tower's IR side runs at that speed too).
-constexpr std::chrono::microseconds kLineByteTime{4583};
 
 enum class TLineRead {
   Data,     // bytes were appended

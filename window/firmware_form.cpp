@@ -14,9 +14,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "features/firmware_actions.h"
-#include "base/on_exit.h"
+#include "features/firmware_flow.h"
 #include "window/form_edit_program.h"
 
 TFormFirmware::TFormFirmware(QWidget* parent) : QWidget(parent) {
@@ -67,34 +68,13 @@ QString ChooseFirmwareFile(QWidget* owner) {
   return dialog.selectedFiles().constFirst();
 }
 
-// The download under its progress window. The window stays painted and its button answers during
-// each block's wait too; it is modal, so nothing else can start a call on the control meanwhile.
-TFirmwareOutcome DownloadWithProgress(TLinkSession& link, const TFirmwareImage& image, QWidget* owner) {
-  TFormFirmware progress(owner);
-  progress.show();
-  TFirmwareCallbacks callbacks;
-  callbacks.Progress = [&progress](const TFirmwareProgress& step) {
-    progress.ShowProgress(step);
-    QApplication::processEvents();
-  };
-  callbacks.Cancelled = [&progress] {
-    QApplication::processEvents();
-    return progress.CancelRequested();
-  };
-  const TBrickCalls::TUserInputLetIn inputLetIn(link.Calls);
-  link.Spirit.BeginUserAction();
-  return link.Calls.Run([&] { return link.Spirit.DownloadFirmware(image, callbacks); });
-}
-
-// True when the RCX has no firmware to lose, or the user chose to replace the firmware it has.
-bool ReplacingAgreed(TLinkSession& link, const QString& path, QWidget* owner) {
-  const std::optional<TRcxVersions> installed = InstalledFirmware(link);
-  if (!installed) return true;
+// Firmware the RCX has is replaced only when the user says so.
+bool ReplacingAgreed(const TRcxVersions& installed, const QString& path, QWidget* owner) {
   const QString question = QStringLiteral(" Replace firmware %1.%2 with %3? The firmware it has is deleted first.")
-                               .arg(installed->FirmwareMajor)
-                               .arg(installed->FirmwareMinor)
+                               .arg(installed.FirmwareMajor)
+                               .arg(installed.FirmwareMinor)
                                .arg(QFileInfo(path).fileName());
-  QMessageBox box(QMessageBox::Question, "Firmware", InstalledFirmwareText(*installed) + question,
+  QMessageBox box(QMessageBox::Question, "Firmware", InstalledFirmwareText(installed) + question,
                   QMessageBox::Yes | QMessageBox::No, owner);
   box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
@@ -102,36 +82,44 @@ bool ReplacingAgreed(TLinkSession& link, const QString& path, QWidget* owner) {
 
 }  // namespace
 
-// A damaged file is refused before the link is touched; the RCX must answer, and firmware it has
-// is replaced only when the user says so, before its old firmware is deleted. The link stays held
-// for the whole download.
+// The flow decides (features/firmware_flow.h); the window chooses the file, asks, shows the
+// progress window and tells the end. The progress window stays painted and its button answers
+// during each block's wait too; it is modal, so nothing else can start a call meanwhile.
 void TFormEditProgram::Firmware1Click() {
-  if (Link.Busy()) {
-    LinkErrorDialog("already occupied");
-    return;
+  std::optional<TFormFirmware> progress;
+  TFirmwareFlowHooks hooks;
+  hooks.ChooseFile = [this] { return ChooseFirmwareFile(this); };
+  hooks.ReplaceAgreed = [this](const TRcxVersions& installed, const QString& path) {
+    return ReplacingAgreed(installed, path, this);
+  };
+  hooks.Starting = [&progress, this] { progress.emplace(this).show(); };
+  hooks.Download.Progress = [&progress](const TFirmwareProgress& step) {
+    progress->ShowProgress(step);
+    QApplication::processEvents();
+  };
+  hooks.Download.Cancelled = [&progress] {
+    QApplication::processEvents();
+    return progress->CancelRequested();
+  };
+  hooks.LetUserInputIn = true;
+  hooks.Told = [&progress, this](const TFirmwareFlowResult& flow) {
+    progress.reset();
+    ShowFirmwareEnd(flow);
+  };
+  RunFirmwareFlow(Link, hooks);
+}
+
+void TFormEditProgram::ShowFirmwareEnd(const TFirmwareFlowResult& flow) {
+  switch (flow.End) {
+    case TFirmwareEnd::Occupied: return LinkErrorDialog("already occupied");
+    case TFirmwareEnd::FileRefused: return LinkErrorDialog(flow.Refusal);
+    case TFirmwareEnd::NoBrick: return LinkErrorDialog("RCX not online");
+    case TFirmwareEnd::NoFile:
+    case TFirmwareEnd::NotReplaced: return;
+    case TFirmwareEnd::Downloaded: break;
   }
-  const QString path = ChooseFirmwareFile(this);
-  if (path.isEmpty()) return;
-  const TFirmwareFile file = LoadFirmwareImage(path);
-  if (!file.Ok) {
-    LinkErrorDialog(file.Error);
-    return;
-  }
-  if (!TestLink()) {
-    LinkErrorDialog("RCX not online");
-    return;
-  }
-  if (!ReplacingAgreed(Link, path, this)) return;
-  if (!Link.HoldLink()) {
-    LinkErrorDialog("already occupied");
-    return;
-  }
-  TOnExit closing([this] { Link.ReleaseLink(); });
-  const TFirmwareOutcome outcome = DownloadWithProgress(Link, file.Image, this);
-  if (outcome.Versions && outcome.Versions->HasFirmware()) {
-    Link.FirmwareArrived();
-    LabelPBAlive->setToolTip({});
-  }
+  const TFirmwareOutcome& outcome = flow.Outcome;
+  if (outcome.Versions && outcome.Versions->HasFirmware()) LabelPBAlive->setToolTip({});
   if (outcome.Ok) {
     QMessageBox box(QMessageBox::Information, "Firmware", outcome.Message, QMessageBox::Ok, this);
     box.exec();

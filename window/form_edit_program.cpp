@@ -233,10 +233,10 @@ void GiveResultLinesAGround(QGroupBox* box) {
 TFormEditProgram::TFormEditProgram(std::unique_ptr<TSpirit> spirit, QWidget* parent)
     : TFormEditProgram(std::make_unique<TBrickLink>(std::move(spirit)), parent) {}
 
-TFormEditProgram::TFormEditProgram(std::unique_ptr<TBrickLink> link, QWidget* parent)
+TFormEditProgram::TFormEditProgram(std::unique_ptr<TBrickLink> brick, QWidget* parent)
     : QMainWindow(parent),
       Beep([] { SystemBeep(); }),
-      Brick(std::move(link)),
+      Brick(std::move(brick)),
       Spirit1(Brick->Spirit.get()),
       Link(*Brick->Session) {
   BuildMainControls();
@@ -296,7 +296,7 @@ void TFormEditProgram::FormCreate() {
   Memo2->clear();
   Document.New();
   Checker.Program.CommandCount = 0;
-  setWindowTitle("Kelvaro Version 2.0");
+  setWindowTitle(kCaption);
   Link.StartWatchdog();
 }
 

@@ -1,18 +1,22 @@
 #pragma once
 // The one main window, `FormEditProgram`: the editors, indicators, menus and panels. The link's
-// state and logic live in its link session (link/link_session.h), which it paints. Its methods
-// live in one file per concern:
-//   form_edit_program.cpp  construction, layout, change rule, closing, busy cursor
-//   menus.cpp              the menu bar
+// state and logic live in its link session (link/link_session.h) and in features/, which it
+// paints. Its methods live in one file per concern:
+//   form_edit_program.cpp  construction, layout, change rule, closing, busy cursor, error report
+//   menus.cpp              the menu bar and the shortcuts
 //   checking.cpp           "Chec&k" painted from the checker's outcome
 //   editing_aids.cpp       pick lists, Edit menu, font, comment colour, About, the reference
 //   program_files.cpp      New, Open, Save, Save As: the dialogs and boxes of the program document
-//   rich_text.cpp          rich-text export and printing
-//   link_panels.cpp        construction of the link-test and poll panels, the session's reports
+//   rich_text.cpp          rich-text export and printing (the writer and the queue: printing/)
+//   link_panels.cpp        construction of the link-test and poll panels, the connections of their
+//                          controls and of the session's reports, the link boxes
 //   link_check.cpp         link test lines, watchdog handler, start-up link test and its
 //                          trigger once the window shows, range buttons
 //   sending.cpp            "Se&nd", its steps and progress, and the download-done handler
 //   poll_panel.cpp         polling, the autopoll's painting and setting variables
+//   firmware_form.cpp      "Firmware...": the file, the question, the progress window, the end
+//   tower_port_dialog.cpp  "Tower port..." and its dialog
+//   simulated_brick.cpp    "Simulated brick"
 //   watch_window.cpp       "Watch..." and its window
 
 #include <QColor>
@@ -51,6 +55,7 @@ class TProgramHighlighter;
 class TReferenceWindow;
 class TRemoteControlWindow;
 class TWatchWindow;
+struct TFirmwareFlowResult;
 
 class TFormEditProgram : public QMainWindow {
   Q_OBJECT
@@ -58,7 +63,7 @@ class TFormEditProgram : public QMainWindow {
  public:
   // The window takes the brick control and the link session it talks through (the program entry
   // builds them), or a control alone (a test's, the bench's), over which it sets a session.
-  explicit TFormEditProgram(std::unique_ptr<TBrickLink> link, QWidget* parent = nullptr);
+  explicit TFormEditProgram(std::unique_ptr<TBrickLink> brick, QWidget* parent = nullptr);
   explicit TFormEditProgram(std::unique_ptr<TSpirit> spirit, QWidget* parent = nullptr);
   ~TFormEditProgram() override;
 
@@ -68,10 +73,11 @@ class TFormEditProgram : public QMainWindow {
   void Memo2Change();
   void Project1Click();
   void Exit1Click();
-  bool SourceIsBlank() const;
   void SetBusyCursor(int shape);  // crHourGlass (-11) or crDefault (0)
   static constexpr int crHourGlass = -11;
   static constexpr int crDefault = 0;
+  // The window's caption; a titled document's path follows it after " # ".
+  static constexpr const char* kCaption = "Kelvaro Version 2.0";
   // An editor's text with "\n" line breaks, one character per editor position (no-break spaces kept).
   static QString EditorText(const QPlainTextEdit* editor);
   // Shows an error that escaped a handler in an error box; the program goes on.
@@ -110,7 +116,6 @@ class TFormEditProgram : public QMainWindow {
   void About1Click();
   // "RCX Code reference" under "&About"; F1 in Memo1 opens it at the caret's statement.
   void Reference1Click();
-  void ReferenceAtCaret();
   void FillPickLists();
   // Memo1 or Memo2 when it holds the focus (or held it when a menu took it), else none.
   QPlainTextEdit* FocusedEditor() const;
@@ -125,42 +130,9 @@ class TFormEditProgram : public QMainWindow {
   void OpenDocument(const QString& path);
   void Save1Click();
   void SaveAs1Click();
-  // The save question of New, Open and closing; false when the operation is to stop: the user
-  // cancelled (in the question or in the Save As dialog that Yes opened) or the save failed.
-  bool AskToSave();
-  // Save and Save As; true once the document is saved, false when a write failed or the dialog
-  // was cancelled.
-  bool SaveDocument();
-  bool SaveDocumentAs();
-  // A file dialog of the window; the chosen path, or empty when cancelled.
-  struct TFileDialogSetup {
-    const char* Filter;         // one entry: its label, then its pattern in parentheses
-    const char* DefaultSuffix;  // added to a name typed without extension
-    bool Save;                  // save dialog (asks before overwriting) or open dialog (file must exist)
-  };
-  static constexpr TFileDialogSetup OpenDialog1{"*.KLX (KLX-Analyzer Files) (*.KLX)", "KLX", false};
-  static constexpr TFileDialogSetup SaveDialog1{"*.KLX (Quorvex files) (*.KLX)", "KLX", true};
-  static constexpr TFileDialogSetup SaveDialog2{"*.rtf (rich text files) (*.rtf)", "rtf", true};
-  QString RunFileDialog(const TFileDialogSetup& setup, QString& lastChosen);
-  static constexpr TFileDialogSetup ExampleDialog{"Example programs (*.klx *.KLX)", "klx", false};
-  QString ExampleFileName;      // the example last opened, or "" for the folder's first
-  QString OpenDialog1FileName;  // the name last chosen in each dialog, proposed the next time
-  QString SaveDialog1FileName;
-  QString SaveDialog2FileName;
-  // The platform's error box for a file that cannot be read or written.
-  void ShowFileError(const QString& message);
   // The start's offer of the programs an earlier session kept when it was ended (untitled ones in
   // the home folder, any in the state folder): Open, Delete or Keep each, Keep the default.
   void OfferRecoveries(const QString& homeFolder, const QString& stateFolder);
-
- private:
-  void OfferLeftovers();
-  int AskOpenDeleteKeep(const QString& question);
-  int AskAboutChangedFile();
-  bool Confirmed(const QString& question);
-  bool ShowDocumentSteps(const TDocumentSteps& steps);
-
- public:
 
   // ---- rich text and printing (rich_text.cpp) ----
   void SaveAsrtffile1Click();
@@ -170,19 +142,6 @@ class TFormEditProgram : public QMainWindow {
   TRichText FormatRichText(QProgressBar* progressBar);
   // The real wait of printing and export: events go on being processed until the time is up.
   static void WaitProcessingEvents(std::chrono::milliseconds duration);
-  // The default printer, for one job.
-  static std::shared_ptr<QPrinter> DefaultPrinter();
-
- private:
-  template <class TForm>
-  void RunRichTextJob(TForm*& form, bool& busy, const QString& finalText,
-                      const std::function<QString(const TRichText&)>& finish,
-                      const std::function<QString()>& afterwards = {});
-  void SetRichTextItemsEnabled(bool enabled);
-  QString PrintRichEdit1(QPrinter& printer, const QString& title, int& jobId);
-  QString PrintOnQueue(QTextDocument& document, const QPrinter& printer, const QString& title, int& jobId);
-
- public:
 
   // ---- link test and watchdog (link_check.cpp) ----
   bool TestLink();
@@ -194,19 +153,12 @@ class TFormEditProgram : public QMainWindow {
 
   // ---- sending (sending.cpp) ----
   void Download1Click();
-  void ShowSendStep(TSendStep step);
-  void ShowSendProgress(const TSendProgress& progress);
-  // The strip says how the send ended and how long it took, until the next action.
-  void ShowSendEnd(const TSendResult& result, std::chrono::milliseconds took);
-  void ClearSendEnd();
-  bool StripShowsSendEnd = false;
-  void ShowTransferError(int16_t ErrorCode, int16_t DownloadNo, const QString& why);
+  // The session's judgement of the control's download-done event: the tick of "Downloaded" and
+  // the message of a transfer error.
+  void Spirit1DownloadDone(const TDownloadJudgement& done);
 
   // ---- firmware (firmware_form.cpp) ----
   void Firmware1Click();
-  void Spirit1DownloadDone(int16_t ErrorCode, int16_t DownloadNo);
-  // ListBox1 shows the code line of the record being sent.
-  void ShowRecordSending(int index, int count);
 
   // ---- the tower's device (tower_port_dialog.cpp) ----
   void Towerport1Click();
@@ -230,12 +182,8 @@ class TFormEditProgram : public QMainWindow {
   void Button2Click();
   void ComboBoxSourceChange();
   void ComboboxNumberChange();
-  bool PollSelectionValid();
   void ButtonPollOnceClick();
   void ButtonAutoPollClick();
-  void ShowPolledValue(int16_t value);
-  void ShowAutopollFailed();
-  void ShowAutopollStopped();
   void EditTimeExit();
   void EditEntryExit();
   void ButtonSetVarClick();
@@ -339,7 +287,9 @@ class TFormEditProgram : public QMainWindow {
   TReferenceWindow* ReferenceWindow = nullptr;  // made when first opened
 
   // The brick control and the link session, which owns the link's state: the window paints it.
+ private:
   std::unique_ptr<TBrickLink> Brick;
+ public:
   TSpirit* const Spirit1;
   TLinkSession& Link;
 
@@ -352,8 +302,6 @@ class TFormEditProgram : public QMainWindow {
   // Editing aids
   bool PasteAllowed = false;
   QColor CommentColor = Qt::red;
-  TProgramHighlighter* Memo1Highlighter = nullptr;  // Memo1 formatted as printing and export format it
-  QPlainTextEdit* LastFocusedEditor = nullptr;  // Memo1, Memo2 or none: where the focus was before a menu took it
 
   // Rich text and printing
   bool PrintBusy = false;
@@ -365,6 +313,69 @@ class TFormEditProgram : public QMainWindow {
   std::function<std::shared_ptr<QPrinter>()> PrinterFactory = DefaultPrinter;
 
  private:
+  // What only the window's own handlers call, by the file it lives in.
+  // ---- window (form_edit_program.cpp) ----
+  bool SourceIsBlank() const;
+  // ---- editing aids (editing_aids.cpp) ----
+  void ReferenceAtCaret();
+  // ---- program files (program_files.cpp) ----
+  // The save question of New, Open and closing; false when the operation is to stop: the user
+  // cancelled (in the question or in the Save As dialog that Yes opened) or the save failed.
+  bool AskToSave();
+  // Save and Save As; true once the document is saved, false when a write failed or the dialog
+  // was cancelled.
+  bool SaveDocument();
+  bool SaveDocumentAs();
+  // A file dialog of the window; the chosen path, or empty when cancelled.
+  struct TFileDialogSetup {
+    const char* Filter;         // one entry: its label, then its pattern in parentheses
+    const char* DefaultSuffix;  // added to a name typed without extension
+    bool Save;                  // save dialog (asks before overwriting) or open dialog (file must exist)
+  };
+  static constexpr TFileDialogSetup OpenDialog1{"*.KLX (KLX-Analyzer Files) (*.KLX)", "KLX", false};
+  static constexpr TFileDialogSetup SaveDialog1{"*.KLX (Quorvex files) (*.KLX)", "KLX", true};
+  static constexpr TFileDialogSetup SaveDialog2{"*.rtf (rich text files) (*.rtf)", "rtf", true};
+  QString RunFileDialog(const TFileDialogSetup& setup, QString& lastChosen);
+  static constexpr TFileDialogSetup ExampleDialog{"Example programs (*.klx *.KLX)", "klx", false};
+  QString ExampleFileName;      // the example last opened, or "" for the folder's first
+  QString OpenDialog1FileName;  // the name last chosen in each dialog, proposed the next time
+  QString SaveDialog1FileName;
+  QString SaveDialog2FileName;
+  // The platform's error box for a file that cannot be read or written.
+  void ShowFileError(const QString& message);
+  void OfferLeftovers();
+  int AskOpenDeleteKeep(const QString& question);
+  int AskAboutChangedFile();
+  bool Confirmed(const QString& question);
+  bool ShowDocumentSteps(const TDocumentSteps& steps);
+  // ---- rich text and printing (rich_text.cpp) ----
+  // The default printer, for one job.
+  static std::shared_ptr<QPrinter> DefaultPrinter();
+  template <class TForm>
+  void RunRichTextJob(TForm*& form, bool& busy, const QString& finalText,
+                      const std::function<QString(const TRichText&)>& finish,
+                      const std::function<QString()>& afterwards = {});
+  void SetRichTextItemsEnabled(bool enabled);
+  QString PrintRichEdit1(QPrinter& printer, const QString& title, int& jobId);
+  QString PrintOnQueue(QTextDocument& document, const QPrinter& printer, const QString& title, int& jobId);
+  // ---- sending (sending.cpp) ----
+  void ShowSendStep(TSendStep step);
+  void ShowSendProgress(const TSendProgress& progress);
+  // The strip says how the send ended and how long it took, until the next action.
+  void ShowSendEnd(const TSendResult& result, std::chrono::milliseconds took);
+  void ClearSendEnd();
+  bool StripShowsSendEnd = false;
+  // ListBox1 shows the code line of the record being sent.
+  void ShowRecordSending(int index, int count);
+  // ---- poll panel (poll_panel.cpp) ----
+  bool PollSelectionValid();
+  void ShowPolledValue(int16_t value);
+  void ShowAutopollFailed();
+  void ShowAutopollStopped();
+  // ---- editing aids ----
+  TProgramHighlighter* Memo1Highlighter = nullptr;  // Memo1 formatted as printing and export format it
+  QPlainTextEdit* LastFocusedEditor = nullptr;  // Memo1, Memo2 or none: where the focus was before a menu took it
+
   void BuildMainControls();  // form_edit_program.cpp
   void BuildMenus();         // menus.cpp
   void BuildLinkTestPanel(); // link_panels.cpp
@@ -382,8 +393,9 @@ class TFormEditProgram : public QMainWindow {
   void ShowLinkTestEnd(const TLinkTestResult& result);
   void PickRange(int16_t range, QRadioButton* other);
   void StartupLinkTest();  // the start-up link test, once the window is on the screen
-  bool PollOnce();
   void RefuseBadField(QLineEdit* field, const QString& warning);
+  void ShowFirmwareEnd(const TFirmwareFlowResult& flow);
+  void ShowPollOnce(const TPollOnceResult& poll);
   bool RangeGuard = false;  // a range handler is moving the selection back
   bool StartupQueued = false;  // the start-up link test waits for the window to be on the screen
   // A window never exposed (started minimised) still gets its start-up link test after this.

@@ -68,10 +68,9 @@ void TFormEditProgram::ShowLinkResult(QLabel* label, const QString& text, bool p
   if (passed) label->setToolTip({});
 }
 
-// The watchdog does not run during a call on the brick; its next tick comes a full period later.
+// The watchdog's link test, which the session skips during a call on the brick.
 void TFormEditProgram::Timer1Timer() {
-  if (Link.Calls.Busy()) return;
-  CheckBox3->setChecked(TestLink());
+  if (const std::optional<bool> passed = Link.WatchdogTest()) CheckBox3->setChecked(*passed);
 }
 
 // The start-up link test's trigger: its lines appear as they come. A control error is reported
@@ -124,8 +123,9 @@ void TFormEditProgram::RadioButtonShortRangeClick() { PickRange(0, RadioButtonLo
 // A range the RCX refuses moves the selection back to the other button, with one beep; the
 // handler that this selection runs finds RangeGuard set and does nothing.
 void TFormEditProgram::PickRange(int16_t range, QRadioButton* other) {
-  if (RangeGuard || !TestLink()) return;
-  if (Link.SetRange(range)) return;
+  if (RangeGuard) return;
+  const std::optional<bool> taken = Link.ChooseRange(range);
+  if (!taken || *taken) return;  // the link test did not pass, or the RCX took the range
   RangeGuard = true;
   TOnExit quiet([this] { RangeGuard = false; });
   other->setChecked(true);

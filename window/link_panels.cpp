@@ -1,6 +1,5 @@
 // The link-test panel and the poll panel of the main window: their controls, and the connections
-// of those controls, the two toggle buttons, the link session's reports and the brick control's
-// event.
+// of those controls, the two toggle buttons and the link session's reports.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -194,8 +193,8 @@ void TFormEditProgram::ConnectLinkControls() {
   new TExitWatcher(EditEntry, run(&TFormEditProgram::EditEntryExit));
 
   connect(&Link, &TLinkSession::WatchdogDue, this, run(&TFormEditProgram::Timer1Timer));
-  connect(Spirit1, &TSpirit::OnDownloadDone, this, [this](int16_t errorCode, int16_t downloadNo) {
-    Guarded([this, errorCode, downloadNo] { Spirit1DownloadDone(errorCode, downloadNo); });
+  connect(&Link, &TLinkSession::DownloadJudged, this, [this](const TDownloadJudgement& done) {
+    Guarded([this, &done] { Spirit1DownloadDone(done); });
   });
   ConnectLinkSession();
   // A send takes minutes at 2400 baud: the window repaints during every call on the brick, and
@@ -213,9 +212,7 @@ void TFormEditProgram::ConnectLinkSession() {
   connect(&Link, &TLinkSession::SendRefused, this, &TFormEditProgram::LinkErrorDialog);
   connect(&Link, &TLinkSession::SendStepped, this, &TFormEditProgram::ShowSendStep);
   connect(&Link, &TLinkSession::SendProgressed, this, &TFormEditProgram::ShowSendProgress);
-  connect(&Link, &TLinkSession::DownloadedChanged, CheckBox2, &QCheckBox::setChecked);
   connect(&Link, &TLinkSession::RecordSending, this, &TFormEditProgram::ShowRecordSending);
-  connect(&Link, &TLinkSession::TransferFailed, this, &TFormEditProgram::ShowTransferError);
   connect(&Link, &TLinkSession::AutopollValue, this, &TFormEditProgram::ShowPolledValue);
   connect(&Link, &TLinkSession::AutopollFailed, this, &TFormEditProgram::ShowAutopollFailed);
   connect(&Link, &TLinkSession::AutopollStopped, this, &TFormEditProgram::ShowAutopollStopped);

@@ -82,33 +82,32 @@ bool TFormEditProgram::PollSelectionValid() {
   return true;
 }
 
-// One Poll call through the link session, its value shown and "OnLine" ticked; false when the
-// call raised an error.
-bool TFormEditProgram::PollOnce() {
-  const std::optional<int16_t> value = Link.PollChosen();
-  if (value) ShowPolledValue(*value);
-  return value.has_value();
-}
-
 void TFormEditProgram::ShowPolledValue(int16_t value) {
   EditResult->setText(QString::number(value));
   CheckBox3->setChecked(true);
 }
 
+// The busy pointer shows from the moment the session holds the link until it gives it back.
 void TFormEditProgram::ButtonPollOnceClick() {
-  if (!Link.HoldLink()) {
-    LinkErrorDialog("already occupied");
-    return;
+  TOnExit normal([this] { SetBusyCursor(crDefault); });
+  const auto chosen = [this] {
+    SetBusyCursor(crHourGlass);
+    EditResult->clear();
+    return PollSelectionValid();
+  };
+  Link.PollOnce(chosen, [this](const TPollOnceResult& poll) { ShowPollOnce(poll); });
+}
+
+void TFormEditProgram::ShowPollOnce(const TPollOnceResult& poll) {
+  switch (poll.End) {
+    case TPollEnd::Occupied: LinkErrorDialog("already occupied"); break;
+    case TPollEnd::NotChosen: break;
+    case TPollEnd::Polled: ShowPolledValue(poll.Value); break;
+    case TPollEnd::Failed:
+      LinkWarningBox("Communication problem");
+      CheckBox3->setChecked(false);
+      break;
   }
-  SetBusyCursor(crHourGlass);
-  TOnExit closing([this] {
-    SetBusyCursor(crDefault);
-    Link.ReleaseLink();
-  });
-  EditResult->clear();
-  if (!PollSelectionValid() || PollOnce()) return;
-  LinkWarningBox("Communication problem");
-  CheckBox3->setChecked(false);
 }
 
 void TFormEditProgram::ButtonAutoPollClick() {
@@ -119,15 +118,11 @@ void TFormEditProgram::ButtonAutoPollClick() {
     return;
   }
   if (!PollSelectionValid()) return;
-  if (Link.Busy()) {
-    LinkErrorDialog("already occupied");
-    return;
+  switch (Link.BeginAutopoll()) {
+    case TAutopollStart::Occupied: LinkErrorDialog("already occupied"); return;
+    case TAutopollStart::LinkDown: LinkErrorDialog("communication problem"); return;
+    case TAutopollStart::Started: break;
   }
-  if (!TestLink()) {
-    LinkErrorDialog("communication problem");
-    return;
-  }
-  if (!Link.StartAutopoll()) return;
   LabelAutopoll->show();
   for (QWidget* locked : std::initializer_list<QWidget*>{ComboBoxSource, ComboboxNumber, ButtonPollOnce, EditTime})
     locked->setEnabled(false);

@@ -14,8 +14,7 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("Kelvaro Version 2.0");
-const QString TitledCaption = Caption + QStringLiteral(" # ");
+const QString TitledCaption = QLatin1String(TFormEditProgram::kCaption) + QStringLiteral(" # ");
 
 // Puts text into an editor only when it changes, so that loading nothing leaves Modified alone.
 void Load(QPlainTextEdit* editor, const QString& text) {

@@ -83,13 +83,13 @@ void TFormEditProgram::ShowSendProgress(const TSendProgress& progress) {
   LabelSendProgress->show();
 }
 
-void TFormEditProgram::ShowTransferError(int16_t, int16_t downloadNo, const QString& why) {
+// The session has judged the control's event: "Downloaded" follows it, and a transfer error that
+// stopped the send is told with one beep.
+void TFormEditProgram::Spirit1DownloadDone(const TDownloadJudgement& done) {
+  CheckBox2->setChecked(done.Downloaded);
+  if (!done.Stopped) return;
   Beep();
-  QString text = "An error occured while transmitting task " + QString::number(downloadNo);
-  if (!why.isEmpty()) text += "\n" + why;
+  QString text = "An error occured while transmitting task " + QString::number(done.DownloadNo);
+  if (!done.Why.isEmpty()) text += "\n" + done.Why;
   LinkErrorDialog(text);
-}
-
-void TFormEditProgram::Spirit1DownloadDone(int16_t ErrorCode, int16_t DownloadNo) {
-  Link.DownloadDone(ErrorCode, DownloadNo);
 }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "tower/tower_choice.h"
+#include "window/application.h"
 #include "link/tower_ports.h"
 #include "window/form_edit_program.h"
 
@@ -22,15 +23,9 @@ static_assert(std::size(kColumnTitles) == TTowerPortDialog::ColumnStatus + 1);
 // The name to keep for a device: its by-id name stays the same when an adapter is plugged in elsewhere.
 QString NameToKeep(const TPortInfo& port) { return port.ById.isEmpty() ? port.Device : port.ById; }
 
-// The device this run was given at its start, which wins over the stored choice ("" when none).
-QString NamedAtStart() {
-  const QString option = TowerOption(QCoreApplication::arguments());
-  return option.isEmpty() ? qEnvironmentVariable("KELVARO_TOWER") : option;
-}
-
 }  // namespace
 
-TTowerPortDialog::TTowerPortDialog(QWidget* parent) : QDialog(parent), Beep([] { QApplication::beep(); }) {
+TTowerPortDialog::TTowerPortDialog(QWidget* parent) : QDialog(parent), Beep([] { SystemBeep(); }) {
   setWindowTitle("Tower port");
   resize(760, 380);
   auto* layout = new QVBoxLayout(this);
@@ -46,7 +41,7 @@ TTowerPortDialog::TTowerPortDialog(QWidget* parent) : QDialog(parent), Beep([] {
   layout->addWidget(new QLabel("Device (any path; empty: the ports as found):", this));
   EditDevice = new QLineEdit(StoredTowerDevice(), this);
   layout->addWidget(EditDevice);
-  if (const QString outside = NamedAtStart(); !outside.isEmpty())
+  if (const QString outside = NamedTowerDevice(QCoreApplication::arguments()); !outside.isEmpty())
     layout->addWidget(new QLabel(QString("For this run the tower is %1, as named at the start (--tower or "
                                          "KELVARO_TOWER); the choice here counts from the next start without it.")
                                      .arg(outside), this));

@@ -12,11 +12,8 @@
 #include <utility>
 #include <vector>
 
-struct TChartLine {
-  QString Name;
-  QString Current;                            // shown beside the name
-  std::vector<std::vector<QPointF>> Strokes;  // runs of joined points, a gap between two runs
-};
+#include "features/watch_lines.h"
+
 
 class TWatchChart : public QWidget {
   Q_OBJECT

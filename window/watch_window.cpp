@@ -1,5 +1,4 @@
-// The watch window, the main window's "Watch..." item that opens it, and the link adapter over
-// the link session.
+// The watch window and the main window's "Watch..." item that opens it.
 
 #include "window/watch_window.h"
 
@@ -15,11 +14,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <map>
 
-#include "link/link_session.h"
-#include "base/on_exit.h"
 #include "window/form_edit_program.h"
+#include "window/application.h"
 #include "window/watch_chart.h"
 #include "window/window_frame.h"
 
@@ -27,38 +24,10 @@ namespace {
 
 constexpr int kLongestInterval = 600000;  // ms; ten minutes between rounds is as slow as it gets
 constexpr int kWaitForUploadMs = 20;      // a poll due during an upload or another call looks again this often
-const QString NotKnown = QStringLiteral("\u2014");  // no value arrived last
-
 int SourceKey(TWatchSource source) { return source.Source * 256 + source.Number; }
 TWatchSource KeySource(int key) { return {int16_t(key / 256), int16_t(key % 256)}; }
 
-// The samples of one value as runs of joined points: a gap or a pause ends a run.
-TChartLine LiveLine(TWatchSource source, const TWatchLine* record) {
-  TChartLine line{WatchSourceName(source), NotKnown, {}};
-  if (!record) return line;
-  bool joined = false;
-  for (const TWatchSample& sample : record->Samples) {
-    if (!sample.Arrived) {
-      joined = false;
-      continue;
-    }
-    if (!joined || sample.AfterPause) line.Strokes.emplace_back();
-    line.Strokes.back().emplace_back(sample.TimeMs / 1000.0, sample.Value);
-    joined = true;
-  }
-  if (!record->Samples.empty() && record->Samples.back().Arrived)
-    line.Current = QString::number(record->Samples.back().Value);
-  return line;
-}
-
 }  // namespace
-
-// ---- the link as the session keeps it
-
-bool TSessionWatchLink::TryHoldLink() { return Session.HoldLink(); }
-void TSessionWatchLink::ReleaseLink() { Session.ReleaseLink(); }
-TSpirit& TSessionWatchLink::BrickControl() { return Session.Spirit; }
-bool TSessionWatchLink::CallUnderWay() const { return Session.Calls.Busy(); }
 
 void TFormEditProgram::Watch1Click() {
   if (!WatchWindow) WatchWindow = new TWatchWindow(std::make_unique<TSessionWatchLink>(Link), this);
@@ -70,7 +39,7 @@ void TFormEditProgram::Watch1Click() {
 // ---- the window
 
 TWatchWindow::TWatchWindow(std::unique_ptr<TWatchLink> link, QWidget* parent)
-    : QWidget(parent, Qt::Window), Link(std::move(link)) {
+    : QWidget(parent, Qt::Window), Hold(std::move(link)) {
   setWindowTitle("Watch");
   setAttribute(Qt::WA_QuitOnClose, false);  // the main window alone decides when the program ends
   BuildControls();
@@ -87,9 +56,7 @@ TWatchWindow::TWatchWindow(std::unique_ptr<TWatchLink> link, QWidget* parent)
   if (parent) parent->installEventFilter(this);
 }
 
-TWatchWindow::~TWatchWindow() {
-  if (Holding) Link->ReleaseLink();
-}
+TWatchWindow::~TWatchWindow() = default;
 
 void TWatchWindow::BuildControls() {
   ListSources = new QListWidget;
@@ -190,15 +157,14 @@ void TWatchWindow::ShowMinimum() {
 }
 
 void TWatchWindow::ButtonWatchClick() {
-  if (IsWatching) {
+  if (Hold.Watching()) {
     StopWatching("Resume");
     return;
   }
-  if (Stepping) return;  // paused inside the poll that is still under way
+  if (Hold.Stepping()) return;  // paused inside the poll that is still under way
   const std::vector<TWatchSource> ticked = TickedSources();
   if (ticked.empty()) return Refuse("Tick the values to watch first.");
-  if (!HoldLink()) return Refuse("already occupied");
-  IsWatching = true;
+  if (!Hold.StartWatch()) return Refuse("already occupied");
   Sampler.SetSources(ticked);
   Sampler.SetInterval(SpinInterval->value());
   ListSources->setEnabled(false);
@@ -208,40 +174,26 @@ void TWatchWindow::ButtonWatchClick() {
 }
 
 void TWatchWindow::StopWatching(const QString& caption) {
-  IsWatching = false;
+  Hold.StopWatch();
   Stepper->stop();
   ListSources->setEnabled(true);
   ButtonWatch->setText(caption);
-  if (!Stepping) GiveLinkBack();  // else once the poll under way is over
+  if (!Hold.Stepping()) GiveLinkBack();  // else once the poll under way is over
 }
 
 void TWatchWindow::GiveLinkBack() {
   Sampler.Pause();
-  ReleaseIfIdle();
+  Hold.ReleaseIfIdle();
   ShowStatus();
 }
 
-bool TWatchWindow::HoldLink() {
-  if (!Holding) Holding = Link->TryHoldLink();
-  return Holding;
-}
-
-// The link goes back once neither the watch nor an upload needs it, and no call is under way.
-void TWatchWindow::ReleaseIfIdle() {
-  if (!Holding || IsWatching || IsUploading || Stepping) return;
-  Link->ReleaseLink();
-  Holding = false;
-}
-
 void TWatchWindow::StepTimer() {
-  if (!IsWatching) return;
+  if (!Hold.Watching()) return;
   // Polls go on after the upload, or after the call under way (a SetVar of the main window).
-  if (Stepping || IsUploading || Link->CallUnderWay()) return Stepper->start(kWaitForUploadMs);
+  if (!Hold.MayPoll()) return Stepper->start(kWaitForUploadMs);
   int wait = 0;
   try {
-    Stepping = true;
-    TOnExit over([this] { Stepping = false; });
-    wait = Sampler.Step(Link->BrickControl());
+    wait = Hold.Call([this](TSpirit& brick) { return Sampler.Step(brick); });
   } catch (const std::exception& error) {  // beyond the brick not answering: the watch stops, saying why
     StopWatching("Resume");
     LabelStatus->setText(QString::fromUtf8(error.what()));
@@ -250,7 +202,7 @@ void TWatchWindow::StepTimer() {
   ShowLive();
   ShowMinimum();
   LetInputIn();
-  if (!IsWatching) return GiveLinkBack();
+  if (!Hold.Watching()) return GiveLinkBack();
   ShowStatus();
   if (!Stepper->isActive()) Stepper->start(wait);  // a resume meanwhile started its own round
 }
@@ -262,29 +214,26 @@ void TWatchWindow::LetInputIn() {
 }
 
 void TWatchWindow::ButtonUploadClick() {
-  if (Stepping || IsUploading || !HoldLink()) return Refuse("already occupied");
-  IsUploading = true;
+  if (!Hold.StartUpload()) return Refuse("already occupied");
   Reader = {};
   ButtonUpload->setEnabled(false);
   DatalogNote = "Reading the datalog...";
   ShowStatus();
-  Link->BrickControl().BeginUserAction();
+  Hold.Brick().BeginUserAction();
   UploadStepper->start(0);
 }
 
 void TWatchWindow::UploadTimer() {
-  if (!IsUploading) return;
-  if (Link->CallUnderWay()) return UploadStepper->start(kWaitForUploadMs);
+  if (!Hold.Uploading()) return;
+  if (!Hold.MayRead()) return UploadStepper->start(kWaitForUploadMs);
   bool more = false;
   try {
-    Stepping = true;
-    TOnExit over([this] { Stepping = false; });
-    more = Reader.ReadNext(Link->BrickControl());
+    more = Hold.Call([this](TSpirit& brick) { return Reader.ReadNext(brick); });
   } catch (const std::exception& error) {
     return EndUpload("The RCX did not send its datalog. " + QString::fromUtf8(error.what()));
   }
   LetInputIn();
-  if (!IsUploading) return ReleaseIfIdle();  // the window closed while that part was read
+  if (!Hold.Uploading()) return Hold.ReleaseIfIdle();  // the window closed while that part was read
   if (more) {
     DatalogNote = QStringLiteral("Reading the datalog: %1 of %2 entries.").arg(Reader.Entries.size()).arg(Reader.Total());
     ShowStatus();
@@ -298,10 +247,9 @@ void TWatchWindow::UploadTimer() {
 }
 
 void TWatchWindow::EndUpload(const QString& status) {
-  IsUploading = false;
+  Hold.EndUpload();
   UploadStepper->stop();
   ButtonUpload->setEnabled(true);
-  ReleaseIfIdle();
   DatalogNote = status;
   ShowStatus();
 }
@@ -324,38 +272,18 @@ void TWatchWindow::ButtonExportClick() {
     QMessageBox::warning(this, "Error", error);
 }
 
-void TWatchWindow::ShowLive() {
-  std::vector<TChartLine> lines;
-  for (TWatchSource source : TickedSources()) lines.push_back(LiveLine(source, Sampler.Record.Line(source)));
-  ChartLive->SetLines(std::move(lines));
-}
+void TWatchWindow::ShowLive() { ChartLive->SetLines(LiveLines(TickedSources(), Sampler.Record)); }
 
-// One line per source in the datalog, over the entries' places in the log.
-void TWatchWindow::ShowDatalog() {
-  std::vector<TChartLine> lines;
-  std::map<int, size_t> lineOf;  // source key or -type to line index
-  for (size_t i = 0; i < Datalog.size(); ++i) {
-    const TDatalogEntry& entry = Datalog[i];
-    const int key = entry.Source ? SourceKey(*entry.Source) : -entry.Type - 1;
-    auto [at, added] = lineOf.try_emplace(key, lines.size());
-    if (added) {
-      const QString name = entry.Source ? WatchSourceName(*entry.Source) : QStringLiteral("Type %1").arg(entry.Type);
-      lines.push_back({name, {}, {{}}});
-    }
-    lines[at->second].Strokes.front().emplace_back(double(i + 1), entry.Value);
-    lines[at->second].Current = QString::number(entry.Value);
-  }
-  ChartDatalog->SetLines(std::move(lines));
-}
+void TWatchWindow::ShowDatalog() { ChartDatalog->SetLines(DatalogLines(Datalog)); }
 
 // What the watch is doing, followed by the last word on the datalog.
 void TWatchWindow::ShowStatus() {
   LabelStatus->setToolTip({});
   QString text;
-  if (IsWatching && Sampler.Silent()) {
+  if (Hold.Watching() && Sampler.Silent()) {
     text = "The RCX stopped answering; the watch goes on asking.";
     LabelStatus->setToolTip(Sampler.SilenceReason());
-  } else if (IsWatching) {
+  } else if (Hold.Watching()) {
     const size_t count = Sampler.Sources().size();
     text = QStringLiteral("Watching %1 every %2 ms.")
                .arg(count == 1 ? QString("1 value") : QString::number(count) + " values")
@@ -370,12 +298,12 @@ void TWatchWindow::ShowStatus() {
 
 void TWatchWindow::Refuse(const QString& text) {
   LabelStatus->setText(text);
-  QApplication::beep();
+  SystemBeep();
 }
 
 void TWatchWindow::closeEvent(QCloseEvent* event) {
-  if (IsUploading) EndUpload("The datalog was not read to the end.");
-  if (IsWatching) StopWatching("Resume");
+  if (Hold.Uploading()) EndUpload("The datalog was not read to the end.");
+  if (Hold.Watching()) StopWatching("Resume");
   event->accept();
 }
 

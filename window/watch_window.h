@@ -4,17 +4,16 @@
 // them in turn and draws each as a line, the last five minutes kept. "Upload datalog" reads and
 // draws the brick's datalog; either picture exports to CSV.
 //
-// While it watches, the window holds the link as an autopoll does: a send, a link test or a poll
-// started meanwhile gets "already occupied", and the watchdog waits. "Pause", closing the window
-// or the end of the watch give the link back.
+// While it watches, the window holds the link as an autopoll does (features/watch_link.h):
+// "Pause", closing the window or the end of the watch give the link back.
 
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
-#include "link/spirit.h"
 #include "features/watch_csv.h"
+#include "features/watch_link.h"
 #include "features/watch_sampler.h"
 
 class QLabel;
@@ -23,35 +22,7 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
-class TLinkSession;
 class TWatchChart;
-
-// The one way the watch reaches the link: hold it as a link action does, give it back, and the
-// brick control to call while holding it.
-class TWatchLink {
- public:
-  virtual ~TWatchLink() = default;
-  // False when another link action holds it (the caller says "already occupied").
-  virtual bool TryHoldLink() = 0;
-  virtual void ReleaseLink() = 0;
-  virtual TSpirit& BrickControl() = 0;
-  // A call on the brick is under way (the window's events run during its wait): no poll starts now.
-  virtual bool CallUnderWay() const = 0;
-};
-
-// The link as the link session keeps it: held and given back as an autopoll does, LinkBusy set and
-// the watchdog paused meanwhile.
-class TSessionWatchLink : public TWatchLink {
- public:
-  explicit TSessionWatchLink(TLinkSession& session) : Session(session) {}
-  bool TryHoldLink() override;
-  void ReleaseLink() override;
-  TSpirit& BrickControl() override;
-  bool CallUnderWay() const override;
-
- private:
-  TLinkSession& Session;
-};
 
 class TWatchWindow : public QWidget {
   Q_OBJECT
@@ -71,8 +42,8 @@ class TWatchWindow : public QWidget {
   // Ticks or unticks a value, as a click on its box does.
   void Tick(TWatchSource source, bool ticked);
   std::vector<TWatchSource> TickedSources() const;
-  bool Watching() const { return IsWatching; }
-  bool Uploading() const { return IsUploading; }
+  bool Watching() const { return Hold.Watching(); }
+  bool Uploading() const { return Hold.Uploading(); }
   QTimer* Uploader() const { return UploadStepper; }
 
   // Controls, public so that tests drive the real window.
@@ -102,8 +73,6 @@ class TWatchWindow : public QWidget {
   void StopWatching(const QString& caption);
   void GiveLinkBack();
   void LetInputIn();
-  bool HoldLink();
-  void ReleaseIfIdle();
   void EndUpload(const QString& status);
   void ShowLive();
   void ShowMinimum();
@@ -111,14 +80,10 @@ class TWatchWindow : public QWidget {
   void ShowStatus();
   void Refuse(const QString& text);
 
-  std::unique_ptr<TWatchLink> Link;
+  TWatchHold Hold;               // the link, held for the watch, the upload or both
   QTimer* Stepper = nullptr;     // single shot: the next poll
   QTimer* UploadStepper = nullptr;  // single shot: the next part of the datalog
   TDatalogReader Reader;         // the upload under way
   QString DatalogNote;           // how the last upload went, after the watch's own status
-  bool IsWatching = false;
-  bool IsUploading = false;
-  bool Holding = false;          // this window holds the link, for the watch, the upload or both
-  bool Stepping = false;         // a call is under way (the control may let events in meanwhile)
   bool Raising = false;          // the interval is being raised to what the link allows
 };

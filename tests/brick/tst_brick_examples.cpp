@@ -27,7 +27,7 @@ class TstBrickExamples : public QObject {
     TServedBrick brick(program, Folder, QFileInfo(program).fileName());
     TOutcome outcome;
     if (!brick.Ready()) return outcome;
-    const QStringList tower{"--tower", brick.Link};
+    const QStringList tower{"--tower", brick.LinkPath};
     const TRun send = RunCli(Folder, tower + QStringList{"send", Example(example)});
     if (send.Exit != 0) return outcome;
     QTest::qWait(kRunMs);

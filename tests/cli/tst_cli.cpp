@@ -118,16 +118,16 @@ class TstCli : public QObject {
     const QString program = WriteFile(folder, "p.klx",
                                       "BeginOfTask(Main)\r\n  SetVar(5,CON,120)\r\n  SumVar(5,CON,3)\r\nEndoftask()\r\n"
                                       "StartTask(Main)\r\n");
-    const TRun send = RunCli(folder, {"--tower", sim.Link, "send", program});
+    const TRun send = RunCli(folder, {"--tower", sim.LinkPath, "send", program});
     QCOMPARE(send.Exit, 0);
     QCOMPARE(send.Err, QString("kelvaro-cli: block 1 downloaded\nkelvaro-cli: sent 5 records, 1 block downloaded\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(RunCli(folder, {"--tower", sim.Link, "poll", "0", "5"}).Out, QString("123\n"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(RunCli(folder, {"--tower", sim.LinkPath, "poll", "0", "5"}).Out, QString("123\n"), 5000);
     // --verbose adds a line per record; --quiet says nothing but errors.
-    const TRun verbose = RunCli(folder, {"--tower", sim.Link, "send", "--verbose", program});
+    const TRun verbose = RunCli(folder, {"--tower", sim.LinkPath, "send", "--verbose", program});
     QCOMPARE(verbose.Exit, 0);
     QVERIFY2(verbose.Err.startsWith("kelvaro-cli: record 1/5 BeginOfTask\n"), qPrintable(verbose.Err));
     QVERIFY2(verbose.Err.contains("kelvaro-cli: record 5/5 StartTask\n"), qPrintable(verbose.Err));
-    const TRun quiet = RunCli(folder, {"--tower", sim.Link, "send", program, "--quiet"});
+    const TRun quiet = RunCli(folder, {"--tower", sim.LinkPath, "send", program, "--quiet"});
     QCOMPARE(quiet.Exit, 0);
     QCOMPARE(quiet.Out + quiet.Err, QString());
   }
@@ -143,7 +143,7 @@ class TstCli : public QObject {
                                       "    SumVar(0,CON,1)\r\n  Endloop()\r\n  Endloop()\r\n  Endloop()\r\n  Endloop()\r\n"
                                       "EndOfSub()\r\nBeginOfTask(Main)\r\n  Loop(CON,1)\r\n    GoSub(1)\r\n  Endloop()\r\n"
                                       "Endoftask()\r\n");
-    const TRun send = RunCli(folder, {"--tower", sim.Link, "send", program});
+    const TRun send = RunCli(folder, {"--tower", sim.LinkPath, "send", program});
     QCOMPARE(send.Exit, 4);
     QVERIFY2(send.Err.contains("kelvaro-cli: Kelvaro's own loop-counter check") && send.Err.contains("Task 0") &&
                  send.Err.contains("sub 1") && !send.Err.contains("record 1/") && !send.Err.contains("RCX refused"),
@@ -156,7 +156,7 @@ class TstCli : public QObject {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder, {"--no-firmware"});
     QVERIFY(sim.Ready());
-    const QStringList tower{"--tower", sim.Link};
+    const QStringList tower{"--tower", sim.LinkPath};
     const TRun alive = RunCli(folder, tower + QStringList{"alive"});
     QCOMPARE(alive.Exit, 0);
     QVERIFY2(alive.Err.contains("no firmware"), qPrintable(alive.Err));
@@ -179,7 +179,7 @@ class TstCli : public QObject {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
-    const QStringList tower{"--tower", sim.Link};
+    const QStringList tower{"--tower", sim.LinkPath};
     const TRun set = RunCli(folder, tower + QStringList{"setvar", "7", "-5"});
     QCOMPARE(set.Err, QString());
     QCOMPARE(set.Exit, 0);
@@ -194,7 +194,7 @@ class TstCli : public QObject {
     QVERIFY(battery.Out.trimmed().toInt() > 0);
     const TRun alive = RunCli(folder, tower + QStringList{"alive"});
     QCOMPARE(alive.Exit, 0);
-    QCOMPARE(alive.Out, "RCX-Activated on port 1 (" + sim.Link + ")\n");
+    QCOMPARE(alive.Out, "RCX-Activated on port 1 (" + sim.LinkPath + ")\n");
     const TRun datalog = RunCli(folder, tower + QStringList{"datalog"});
     QCOMPARE(datalog.Exit, 0);
     QCOMPARE(datalog.Out, QString());  // no log set up
@@ -278,10 +278,10 @@ class TstCli : public QObject {
     WriteFile(folder, "big.klx", big + "Endoftask()\r\n");
     WriteFile(folder, "subcall.klx", "BeginOfTask(0)\r\nSetVar(1,CON,5)\r\nEndoftask()\r\nBeginOfSub(1)\r\nGoSub(2)\r\n"
                                      "EndOfSub()\r\n");
-    for (QString& argument : arguments) argument = Expand(argument, folder, sim.Link);
+    for (QString& argument : arguments) argument = Expand(argument, folder, sim.LinkPath);
     const TRun run = RunCli(folder, arguments);
     QTEST(run.Exit, "exit");
-    const QString line = Expand(err, folder, sim.Link);
+    const QString line = Expand(err, folder, sim.LinkPath);
     QCOMPARE(run.Err, line.isEmpty() ? QString() : line + "\n");
   }
 
@@ -378,16 +378,16 @@ class TstCli : public QObject {
     QVERIFY(sim.Ready());
     QProcessEnvironment environment = ProgramEnvironment(Config);
     QCOMPARE(RunCli(folder, {"alive"}, &environment).Exit, 3);
-    StoreTowerDevice(sim.Link);
-    QCOMPARE(StoredTowerDevice(), sim.Link);
+    StoreTowerDevice(sim.LinkPath);
+    QCOMPARE(StoredTowerDevice(), sim.LinkPath);
     QCOMPARE(RunCli(folder, {"alive"}, &environment).Exit, 0);
     environment.insert("KELVARO_TOWER", folder.filePath("none"));
     // The named device alone is tried, and its reason is the one said.
     const TRun named = RunCli(folder, {"alive"}, &environment);
     QCOMPARE(named.Exit, 3);
     QCOMPARE(named.Err, "kelvaro-cli: Port Com not ready: " + folder.filePath("none") + ": no such device.\n");
-    QCOMPARE(RunCli(folder, {"--tower", sim.Link, "alive"}, &environment).Exit, 0);
-    environment.insert("KELVARO_TOWER", sim.Link);
+    QCOMPARE(RunCli(folder, {"--tower", sim.LinkPath, "alive"}, &environment).Exit, 0);
+    environment.insert("KELVARO_TOWER", sim.LinkPath);
     QCOMPARE(RunCli(folder, {"alive"}, &environment).Exit, 0);
     StoreTowerDevice({});
     QCOMPARE(StoredTowerDevice(), QString());
@@ -397,11 +397,11 @@ class TstCli : public QObject {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
-    const TRun run = RunCli(folder, {"--tower", sim.Link, "ports"});
+    const TRun run = RunCli(folder, {"--tower", sim.LinkPath, "ports"});
     QCOMPARE(run.Exit, 0);
     const QStringList lines = run.Out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines[0], "port 1: " + sim.Link + " (chosen)");
+    QCOMPARE(lines[0], "port 1: " + sim.LinkPath + " (chosen)");
     for (int port = 2; port <= 4; ++port) QVERIFY(lines[port - 1].startsWith(QString("port %1: ").arg(port)));
     const TRun missing = RunCli(folder, {"--tower", folder.filePath("none"), "ports"});
     QVERIFY(missing.Out.startsWith("port 1: " + folder.filePath("none") + " (chosen) - cannot be used: " +
@@ -414,7 +414,7 @@ class TstCli : public QObject {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
-    const QStringList tower{"--tower", sim.Link};
+    const QStringList tower{"--tower", sim.LinkPath};
     QCOMPARE(RunCli(folder, tower + QStringList{"setvar", "3", "77"}).Exit, 0);
     const TRun watch = RunCli(folder, tower + QStringList{"watch", "VAR:3", "SENRAW:0", "--interval", "250",
                                                           "--duration", "1"});

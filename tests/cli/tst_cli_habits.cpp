@@ -67,10 +67,10 @@ class TstCliHabits : public QObject {
 
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
-    const TRun send = RunWith(folder, {"--tower", sim.Link, "send", "--quiet", "-"}, "SetVar(4,CON,321)\r\n");
+    const TRun send = RunWith(folder, {"--tower", sim.LinkPath, "send", "--quiet", "-"}, "SetVar(4,CON,321)\r\n");
     QCOMPARE(send.Err, QString());
     QCOMPARE(send.Exit, 0);
-    QCOMPARE(RunCli(folder, {"--tower", sim.Link, "poll", "VAR", "4"}).Out, QString("321\n"));
+    QCOMPARE(RunCli(folder, {"--tower", sim.LinkPath, "poll", "VAR", "4"}).Out, QString("321\n"));
   }
 
   // --tower t1/rcx, --tower=t1/rcx and KELVARO_TOWER=t1/rcx name the device from the current folder.
@@ -79,7 +79,7 @@ class TstCliHabits : public QObject {
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
     QVERIFY(QDir(folder.path()).mkdir("t1"));
-    QVERIFY(QFile::link(sim.Link, folder.filePath("t1/rcx")));
+    QVERIFY(QFile::link(sim.LinkPath, folder.filePath("t1/rcx")));
     const TRun alive = RunWith(folder, {"--tower", "t1/rcx", "alive"}, {}, folder.path());
     QCOMPARE(alive.Exit, 0);
     QCOMPARE(alive.Out, "RCX-Activated on port 1 (" + folder.filePath("t1/rcx") + ")\n");
@@ -125,7 +125,7 @@ class TstCliHabits : public QObject {
     TRcxSimProcess sim(folder, {"--no-firmware"});
     QVERIFY(sim.Ready());
     for (const QStringList& command : {QStringList{"poll", "0", "1"}, QStringList{"battery"}, QStringList{"setvar", "1", "5"}}) {
-      const TRun run = RunCli(folder, QStringList{"--tower", sim.Link} + command);
+      const TRun run = RunCli(folder, QStringList{"--tower", sim.LinkPath} + command);
       QCOMPARE(run.Exit, 4);
       QVERIFY2(run.Err.startsWith("kelvaro-cli: The RCX answers, but it has no firmware"), qPrintable(run.Err));
       QCOMPARE(run.Err.count('\n'), 1);
@@ -153,11 +153,11 @@ class TstCliHabits : public QObject {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
-    QCOMPARE(RunCli(folder, {"--tower", sim.Link, "setvar", "3", "77"}).Exit, 0);
-    const TRun poll = RunCli(folder, {"--tower", sim.Link, "poll", source, number});
+    QCOMPARE(RunCli(folder, {"--tower", sim.LinkPath, "setvar", "3", "77"}).Exit, 0);
+    const TRun poll = RunCli(folder, {"--tower", sim.LinkPath, "poll", source, number});
     QCOMPARE(poll.Exit, 0);
     QVERIFY2(poll.Out.startsWith(value), qPrintable(poll.Out));
-    const TRun watch = RunCli(folder, {"--tower", sim.Link, "watch", source + ":" + number, "--duration", "0.5"});
+    const TRun watch = RunCli(folder, {"--tower", sim.LinkPath, "watch", source + ":" + number, "--duration", "0.5"});
     QCOMPARE(watch.Err, QString());
     QCOMPARE(watch.Exit, 0);
     const QStringList lines = watch.Out.split('\n', Qt::SkipEmptyParts);
@@ -170,7 +170,7 @@ class TstCliHabits : public QObject {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
-    const QStringList tower{"--tower", sim.Link};
+    const QStringList tower{"--tower", sim.LinkPath};
     QCOMPARE(RunCli(folder, tower + QStringList{"poll", "MOTSTA", "Motor_a"}).Out, QString("7 (float, forward, power 7)\n"));
     const QString program = WriteFile(folder, "p.klx", "SetRwd(Motor_a)\r\nSetPower(Motor_a,CON,3)\r\nOn(Motor_a)\r\nOff(Motor_b)\r\n");
     QCOMPARE(RunCli(folder, tower + QStringList{"send", "--quiet", program}).Exit, 0);

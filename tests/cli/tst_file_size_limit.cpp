@@ -24,7 +24,7 @@ bool IgnoresSignal(qint64 pid, int signal) {
 }
 
 // The child starts as a shell's child does: the signal at its default, the limit set.
-void StartUnderLimit(TGuardedProcess& process, rlim_t bytes) {
+void StartUnderLimit(TTestBoundProcess& process, rlim_t bytes) {
   process.AlsoInChild([bytes] {
     std::signal(SIGXFSZ, SIG_DFL);
     rlimit limit{bytes, bytes};
@@ -41,7 +41,7 @@ class TstFileSizeLimit : public QObject {
   void commandLineOutputCutOffIsSaid() {
     QTemporaryDir folder;
     const QString program = WriteFile(folder, "p.klx", "On(Motor_a)\r\n");
-    TGuardedProcess cli;
+    TTestBoundProcess cli;
     cli.setProcessEnvironment(ProgramEnvironment(folder));
     cli.setStandardOutputFile(folder.filePath("out"));
     StartUnderLimit(cli, 10);
@@ -84,7 +84,7 @@ class TstFileSizeLimit : public QObject {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
-    TGuardedProcess window;
+    TTestBoundProcess window;
     StartUnderLimit(window, 1 << 20);
     QVERIFY(StartWindowOnBrick(window, folder, sim));
     QVERIFY(IgnoresSignal(window.processId(), SIGXFSZ));

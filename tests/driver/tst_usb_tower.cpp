@@ -281,7 +281,7 @@ class TstUsbTower : public QObject {
   // kelvaro-rcxsim --usb serves the brick behind a fixed name, which the driver reaches as a tower.
   void SimulatorProgramServesAUsbTower() {
     const QString link = Dir.filePath("rcx-usb");
-    TGuardedProcess simulator;
+    TTestBoundProcess simulator;
     QVERIFY(simulator.Launch(KELVARO_RCXSIM, {"--usb", "--link", link}));
     QVERIFY(simulator.waitForReadyRead(5000));
     const QString socket = QString::fromLocal8Bit(simulator.readLine()).trimmed();

@@ -157,7 +157,6 @@ class TstLinkSession : public QObject {
     spirit.DownloadDoneOn("Endoftask", 0, 0, 1);
     spirit.DownloadDoneOn("Endoftask", 1, 3, 2);
     TLinkSession session(spirit);
-    connect(&spirit, &TSpirit::OnDownloadDone, &session, &TLinkSession::DownloadDone);
     QSignalSpy progress(&session, &TLinkSession::RecordSending);
     QSignalSpy downloaded(&session, &TLinkSession::DownloadedChanged);
     QSignalSpy failed(&session, &TLinkSession::TransferFailed);
@@ -240,6 +239,70 @@ class TstLinkSession : public QObject {
     QCOMPARE(stopped.size(), 1);
   }
 
+  // Poll once holds the link while the choice is judged and the result shown, and gives it back
+  // on every way out; a held link refuses it before the choice is asked.
+  void pollOnceHoldsTheLinkWhileItsResultIsShown() {
+    TScriptedSpirit spirit;
+    spirit.SetValue("Poll", 9);
+    TLinkSession session(spirit);
+    session.ChoosePollNumber(4);
+    const struct {
+      const char* name;
+      bool chosen;
+      bool raises;
+      TPollEnd end;
+    } cases[] = {
+        {"polled", true, false, TPollEnd::Polled},
+        {"not chosen", false, false, TPollEnd::NotChosen},
+        {"failed", true, true, TPollEnd::Failed},
+    };
+    for (const auto& c : cases) {
+      if (c.raises) spirit.RaiseOn("Poll", "Communication problem", 1);
+      bool heldWhenShown = false;
+      const TPollOnceResult poll = session.PollOnce([&] { return session.Busy() && c.chosen; },
+                                                    [&](const TPollOnceResult&) { heldWhenShown = session.Busy(); });
+      QVERIFY2(poll.End == c.end && heldWhenShown, c.name);
+      QVERIFY2(!session.Busy() && session.RearmPending(), c.name);
+    }
+    QCOMPARE(spirit.CallsTo({"Poll"}), QStringList({"Poll(0,4)", "Poll(0,4)"}));
+    QVERIFY(session.HoldLink());
+    bool asked = false;
+    std::optional<TPollEnd> shown;
+    QCOMPARE(session.PollOnce([&] { return asked = true; }, [&](const TPollOnceResult& r) { shown = r.End; }).End,
+             TPollEnd::Occupied);
+    QVERIFY(!asked && shown == TPollEnd::Occupied && session.Busy());
+  }
+
+  // The autopoll's start is refused while the link is held, then when the link test fails; a
+  // range is asked only of a link that passed its test; the watchdog's test is skipped while a
+  // call is under way.
+  void theAutopollStartsOnlyOnAFreeLinkThatAnswers() {
+    TScriptedSpirit spirit;
+    TLinkSession session(spirit);
+    QVERIFY(session.HoldLink());
+    QCOMPARE(session.BeginAutopoll(), TAutopollStart::Occupied);
+    QCOMPARE(spirit.CountOf("OpenPort"), 0);
+    session.ReleaseLink();
+    spirit.RcxOff();
+    QCOMPARE(session.BeginAutopoll(), TAutopollStart::LinkDown);
+    QVERIFY(!session.Autopolling() && !session.Busy());
+    spirit.SetResult("PBAlive", true);
+    QCOMPARE(session.BeginAutopoll(), TAutopollStart::Started);
+    QVERIFY(session.Autopolling() && session.Busy());
+    session.StopAutopoll();
+    QCOMPARE(session.ChooseRange(0), std::optional<bool>(true));
+    spirit.SetResult("PBTxPower", false);
+    QCOMPARE(session.ChooseRange(1), std::optional<bool>(false));
+    spirit.RcxOff();
+    QCOMPARE(session.ChooseRange(1), std::nullopt);
+    QCOMPARE(spirit.CallsTo({"PBTxPower"}), QStringList({"PBTxPower(0)", "PBTxPower(1)"}));
+    spirit.SetResult("PBAlive", true);
+    std::optional<bool> inCall{true};
+    session.Calls.Run([&] { inCall = session.WatchdogTest(); });
+    QCOMPARE(inCall, std::nullopt);
+    QCOMPARE(session.WatchdogTest(), std::optional<bool>(true));
+  }
+
   // Its second trigger falling due inside the first one's test leaves that test alone.
   void theStartupLinkTestRunsOnceAndNotInsideItself() {
     TScriptedSpirit spirit;
@@ -289,7 +352,6 @@ class TstLinkSession : public QObject {
     spirit.DownloadDoneOn("Endoftask", 0, 0, 1);
     spirit.DownloadDoneOn("EndofSub", 0, 1, 1);
     TLinkSession session(spirit);
-    connect(&spirit, &TSpirit::OnDownloadDone, &session, &TLinkSession::DownloadDone);
     QList<TSendProgress> seen;
     connect(&session, &TLinkSession::SendProgressed, this, [&seen](const TSendProgress& p) { seen << p; });
     session.Send(Program({Record(28, {0}), Record(56), Record(33, {1}), Record(55), Record(30, {0})}));

@@ -82,7 +82,6 @@ class TstWholeProgramSend : public QObject {
     const QString path = QString::fromStdString(Brick->SlavePath());
     Spirit = std::make_unique<TTowerSpirit>([path](int) { return path; });
     Session = std::make_unique<TLinkSession>(*Spirit);
-    connect(Spirit.get(), &TSpirit::OnDownloadDone, Session.get(), &TLinkSession::DownloadDone);
   }
 
   void cleanup() {

@@ -42,12 +42,12 @@ class TstKilledHost : public QObject {
     QVERIFY(brick.Ready());
     QProcess sending;
     sending.setProcessEnvironment(ProgramEnvironment(Folder));
-    sending.start(KELVARO_CLI, {"--tower", brick.Link, "send", QStringLiteral(KELVARO_EXAMPLES "/line_follower.klx")});
+    sending.start(KELVARO_CLI, {"--tower", brick.LinkPath, "send", QStringLiteral(KELVARO_EXAMPLES "/line_follower.klx")});
     QTRY_VERIFY_WITH_TIMEOUT(("\n" + brick.Heard()).contains(kTransferBlock), 20000);
     sending.kill();
     QVERIFY(sending.waitForFinished(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(!KeepsOddParity(brick.Link), 3000);  // the brick mended its line
-    const TRun next = RunCli(Folder, {"--tower", brick.Link, "alive"});
+    QTRY_VERIFY_WITH_TIMEOUT(!KeepsOddParity(brick.LinkPath), 3000);  // the brick mended its line
+    const TRun next = RunCli(Folder, {"--tower", brick.LinkPath, "alive"});
     QVERIFY2(next.Exit == 0, qPrintable(next.Out + next.Err + brick.Heard()));
     QVERIFY(brick.Stop());
   }

@@ -104,12 +104,12 @@ class TReaper {
 // A QProcess whose program ends with the test: started in its own group with the parent-death
 // signal, stopped by group, and reaped when asked for (a program that starts children of its own
 // or works in a folder that should not outlive the test).
-class TGuardedProcess : public QProcess {
+class TTestBoundProcess : public QProcess {
  public:
-  explicit TGuardedProcess(bool reaped = false, const QString& folder = {}) : Reaped(reaped), Folder(folder) {
+  explicit TTestBoundProcess(bool reaped = false, const QString& folder = {}) : Reaped(reaped), Folder(folder) {
     AlsoInChild({});
   }
-  ~TGuardedProcess() override { Stop(); }
+  ~TTestBoundProcess() override { Stop(); }
 
   // Starts the program; false when it did not start.
   bool Launch(const QString& program, const QStringList& arguments, int startMs = 5000) {

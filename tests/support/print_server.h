@@ -92,5 +92,5 @@ class TPrintServer {
            QFile::setPermissions(backend, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
 
-  TGuardedProcess Scheduler{true, Root.path()};
+  TTestBoundProcess Scheduler{true, Root.path()};
 };

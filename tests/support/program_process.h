@@ -28,7 +28,7 @@ struct TRun {
 // standard input, workingFolder its current folder.
 inline TRun RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                        const QByteArray& input = {}, const QString& workingFolder = {}, int timeoutMs = 60000) {
-  TGuardedProcess process;
+  TTestBoundProcess process;
   process.setProcessEnvironment(environment);
   if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
   TRun run;
@@ -67,24 +67,24 @@ inline TRun RunCli(const QTemporaryDir& folder, const QStringList& arguments,
 class TRcxSimProcess {
  public:
   explicit TRcxSimProcess(const QTemporaryDir& folder, const QStringList& options = {})
-      : Link(folder.filePath("tower")), Sim(true, folder.path()) {
-    Sim.Launch(KELVARO_RCXSIM, QStringList{"--link", Link, "--verbose"} + options);
+      : LinkPath(folder.filePath("tower")), Sim(true, folder.path()) {
+    Sim.Launch(KELVARO_RCXSIM, QStringList{"--link", LinkPath, "--verbose"} + options);
     QElapsedTimer clock;
     clock.start();
-    while (!QFileInfo::exists(Link) && clock.elapsed() < 5000) QTest::qWait(10);
+    while (!QFileInfo::exists(LinkPath) && clock.elapsed() < 5000) QTest::qWait(10);
   }
   ~TRcxSimProcess() { Sim.Stop(); }
-  bool Ready() const { return QFileInfo::exists(Link); }
+  bool Ready() const { return QFileInfo::exists(LinkPath); }
   // Every exchange heard so far, one "REQUEST -> REPLY" a line.
   QString Heard() {
     Exchanges += QString::fromLatin1(Sim.readAllStandardError());
     return Exchanges;
   }
 
-  const QString Link;  // the path a user points the program at
+  const QString LinkPath;  // the path a user points the program at
 
  private:
-  TGuardedProcess Sim;
+  TTestBoundProcess Sim;
   QString Exchanges;
 };
 
@@ -96,11 +96,11 @@ inline QString Example(const QString& name) { return QStringLiteral(KELVARO_EXAM
 #ifdef KELVARO_PROGRAM
 // The window program as a user starts it, headless, on the simulated brick's tower: true once it
 // runs and its start-up link test was heard, so that the program's start is behind it.
-inline bool StartWindowOnBrick(TGuardedProcess& window, const QTemporaryDir& folder, TRcxSimProcess& sim) {
+inline bool StartWindowOnBrick(TTestBoundProcess& window, const QTemporaryDir& folder, TRcxSimProcess& sim) {
   QProcessEnvironment environment = ProgramEnvironment(folder);
   environment.insert("QT_QPA_PLATFORM", "offscreen");
   window.setProcessEnvironment(environment);
-  return window.Launch(KELVARO_PROGRAM, {"--tower", sim.Link}) &&
+  return window.Launch(KELVARO_PROGRAM, {"--tower", sim.LinkPath}) &&
          QTest::qWaitFor([&sim] { return sim.Heard().contains(" -> "); }, 10000);
 }
 #endif

@@ -13,19 +13,19 @@ class TServedBrick {
  public:
   TServedBrick(const QString& program, const QTemporaryDir& folder, const QString& name,
                const QStringList& options = {})
-      : Link(folder.filePath(name)) {
-    Process.start(program, QStringList{"--link", Link, "--outputs"} + options);
+      : LinkPath(folder.filePath(name)) {
+    Process.start(program, QStringList{"--link", LinkPath, "--outputs"} + options);
     QElapsedTimer clock;
     clock.start();
-    while (!QFileInfo::exists(Link) && clock.elapsed() < 10000) QTest::qWait(10);
+    while (!QFileInfo::exists(LinkPath) && clock.elapsed() < 10000) QTest::qWait(10);
   }
   ~TServedBrick() { Stop(); }
-  bool Ready() const { return QFileInfo::exists(Link); }
+  bool Ready() const { return QFileInfo::exists(LinkPath); }
   // Stops the program as Ctrl-C would; true when it ended by itself and removed its link.
   bool Stop() {
     if (Process.state() == QProcess::NotRunning) return Stopped;
     Process.terminate();
-    Stopped = Process.waitForFinished(5000) && Process.exitCode() == 0 && !QFileInfo::exists(Link);
+    Stopped = Process.waitForFinished(5000) && Process.exitCode() == 0 && !QFileInfo::exists(LinkPath);
     if (!Stopped) {
       Process.kill();
       Process.waitForFinished();
@@ -51,7 +51,7 @@ class TServedBrick {
     return changes;
   }
 
-  const QString Link;
+  const QString LinkPath;
 
  private:
   QProcess Process;

@@ -75,7 +75,7 @@ class TstProgramOptions : public QObject {
     QProcessEnvironment environment = ProgramEnvironment(folder);
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("KELVARO_TOWER", folder.filePath("no-tower"));  // no serial port is touched
-    TGuardedProcess window;
+    TTestBoundProcess window;
     window.setProcessEnvironment(environment);
     window.setWorkingDirectory(folder.path());
     QVERIFY(window.Launch(KELVARO_PROGRAM, {"robot.klx"}));

@@ -17,7 +17,7 @@ class TProgram {
     Window.setProcessEnvironment(environment);
     Window.Launch(KELVARO_PROGRAM, arguments);
   }
-  TGuardedProcess Window;  // ends with the test, however the test ends
+  TTestBoundProcess Window;  // ends with the test, however the test ends
 };
 
 }  // namespace
@@ -38,8 +38,8 @@ class TstProgramStart : public QObject {
     QVERIFY(sim.Ready());
     QProcessEnvironment environment = ProgramEnvironment(folder);
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    if (!byOption) environment.insert("KELVARO_TOWER", sim.Link);
-    TProgram program(byOption ? QStringList{"--tower", sim.Link} : QStringList{}, environment);
+    if (!byOption) environment.insert("KELVARO_TOWER", sim.LinkPath);
+    TProgram program(byOption ? QStringList{"--tower", sim.LinkPath} : QStringList{}, environment);
     QVERIFY(program.Window.waitForStarted(5000));
     QTRY_VERIFY2_WITH_TIMEOUT(sim.Heard().contains(LongRange), qPrintable(sim.Heard()), 10000);
     QCOMPARE(program.Window.state(), QProcess::Running);

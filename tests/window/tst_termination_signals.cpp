@@ -81,7 +81,7 @@ class TestTerminationSignals : public QObject {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
-    TGuardedProcess window;
+    TTestBoundProcess window;
     QVERIFY(StartWindowOnBrick(window, folder, sim));
     QCOMPARE(::kill(pid_t(window.processId()), signal), 0);
     QVERIFY(window.waitForFinished(10000));

@@ -3,6 +3,7 @@
 // any path can be given, and the console can never be chosen.
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QCheckBox>
 #include <QLabel>
 #include <QToolButton>
@@ -99,6 +100,28 @@ class TstTowerPortDialog : public QObject {
       const QTreeWidgetItem* console = dialog->Devices->topLevelItem(2);
       QCOMPARE(console->text(TTowerPortDialog::ColumnStatus), Dev("ttyS7") + " is the system console and is never opened.");
     });
+  }
+
+  // The device named at the start is read as the link test reads it: a bare name is a device of
+  // /dev, a relative path is taken from the current folder.
+  void TheDeviceNamedAtStartIsShownAsTheLinkTestTakesIt() {
+    const struct {
+      const char* named;
+      QString shown;
+    } cases[] = {
+        {"ttyUSB9", "/dev/ttyUSB9"},
+        {"towers/ir", QDir::current().absoluteFilePath("towers/ir")},
+    };
+    for (const auto& c : cases) {
+      qputenv("KELVARO_TOWER", c.named);
+      QString note;
+      WithDialog([&](TTowerPortDialog* dialog) {
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+          if (label->text().startsWith("For this run")) note = label->text();
+      });
+      qunsetenv("KELVARO_TOWER");
+      QVERIFY2(note.startsWith("For this run the tower is " + c.shown + ", as named at the start"), qPrintable(note));
+    }
   }
 
   // A listed adapter is kept by its by-id name, which survives plugging it in elsewhere.

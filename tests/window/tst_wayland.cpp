@@ -29,7 +29,7 @@ struct TProgramRun {
 
 // Starts the program with the given environment, lets it run for a while, then ends it.
 TProgramRun RunProgram(const QProcessEnvironment& environment) {
-  TGuardedProcess program;
+  TTestBoundProcess program;
   program.setProcessEnvironment(environment);
   program.setProcessChannelMode(QProcess::SeparateChannels);
   TProgramRun run;
