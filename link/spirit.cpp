@@ -33,7 +33,7 @@ std::optional<TRcxVersions> TSpirit::ReadVersions() {
 }
 
 std::optional<TBrickMemoryMap> TSpirit::ReadMemoryMap() {
-  return Guarded([&] { return MemoryMap(); });
+  return OneCallAtATime([&] { return MemoryMap(); });
 }
 
 TFirmwareOutcome TSpirit::DownloadFirmware(const TFirmwareImage& image, const TFirmwareCallbacks& callbacks) {
@@ -45,19 +45,19 @@ std::optional<TLoopCounters> TSpirit::LoopsOnBrick() {
 }
 
 void TSpirit::AdoptLoops(const TLoopCounters& loops) {
-  Guarded([&] {
+  OneCallAtATime([&] {
     AdoptKeptLoops(loops);
     return true;
   });
 }
 
 std::optional<TProgramPlan> TSpirit::Rehearse(const std::function<void()>& calls) {
-  if (!Guarded([&] { return StartRehearsal(); })) return std::nullopt;
+  if (!OneCallAtATime([&] { return StartRehearsal(); })) return std::nullopt;
   try {
     calls();
   } catch (...) {
-    Guarded([&] { return EndRehearsal(); });
+    OneCallAtATime([&] { return EndRehearsal(); });
     throw;
   }
-  return Guarded([&] { return EndRehearsal(); });
+  return OneCallAtATime([&] { return EndRehearsal(); });
 }

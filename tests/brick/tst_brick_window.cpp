@@ -229,7 +229,7 @@ class TstBrickWindow : public QObject {
   void theTitleNamesTheLinkGiven() {
     TSimServer server("kelvaro-brick");
     TSimOptions options;
-    options.Link = Folder.filePath("my-tower").toStdString();
+    options.LinkPath = Folder.filePath("my-tower").toStdString();
     QVERIFY(server.Start(options));
     TBrickWindow window(server.Served(), QString::fromStdString(server.Name()));
     QVERIFY(window.windowTitle().endsWith(Folder.filePath("my-tower")));

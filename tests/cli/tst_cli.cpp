@@ -327,7 +327,7 @@ class TstCli : public QObject {
     QVERIFY(sim.Ready());
     const QString path = WriteFile(folder, "p.klx", program);
     WriteFile(folder, "p.klN", "#define(big,20)\r\n");
-    const TRun send = RunCli(folder, {"--tower", sim.Link, "send", path});
+    const TRun send = RunCli(folder, {"--tower", sim.LinkPath, "send", path});
     QTEST(send.Exit, "exit");
     QVERIFY2(send.Out.endsWith(" statements checked\n"), qPrintable(send.Out));
     QCOMPARE(send.Err.trimmed().section('\n', -1), last);
@@ -444,8 +444,8 @@ class TstCli : public QObject {
     QTemporaryDir folder;
     std::optional<TRcxSimProcess> sim(std::in_place, folder);
     QVERIFY(sim->Ready());
-    const QString link = sim->Link;
-    TGuardedProcess watch;
+    const QString link = sim->LinkPath;
+    TTestBoundProcess watch;
     watch.setProcessEnvironment(ProgramEnvironment(folder));
     QVERIFY(watch.Launch(KELVARO_CLI, {"--tower", link, "watch", "VAR:3", "--interval", "200", "--duration", "8"}));
     QString out, err;

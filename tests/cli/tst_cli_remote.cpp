@@ -30,7 +30,7 @@ class TestCliRemote : public QObject {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
-    const TRun run = RunCli(folder, {"--tower", sim.Link, "do", "SetPower(Motor_a,CON,3)", "On(Motor_a)"});
+    const TRun run = RunCli(folder, {"--tower", sim.LinkPath, "do", "SetPower(Motor_a,CON,3)", "On(Motor_a)"});
     QVERIFY2(run.Exit == 0, qPrintable(run.Err));
     QVERIFY(run.Out.isEmpty());
     QTRY_COMPARE(Requests(sim), QStringList({"10", "13 01 02 03", "21 81"}));
@@ -48,7 +48,7 @@ class TestCliRemote : public QObject {
     QFETCH(QString, told);
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
-    const TRun run = RunCli(folder, {"--tower", sim.Link, "do", statements});
+    const TRun run = RunCli(folder, {"--tower", sim.LinkPath, "do", statements});
     QCOMPARE(run.Exit, 1);
     QVERIFY2(run.Err.startsWith(told), qPrintable(run.Err));
     QTest::qWait(100);
@@ -58,7 +58,7 @@ class TestCliRemote : public QObject {
   void doReadsStandardInputLineByLine() {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
-    const TRun run = RunCli(folder, {"--tower", sim.Link, "do", "-"}, nullptr,
+    const TRun run = RunCli(folder, {"--tower", sim.LinkPath, "do", "-"}, nullptr,
                             "PlaySystemSound(beep_sound)\nFoo()\n\nOff(Motor_c)\n");
     QCOMPARE(run.Exit, 1);
     QVERIFY2(run.Err.contains("<stdin>:2:1: Error 3 Unknown command"), qPrintable(run.Err));
@@ -69,9 +69,9 @@ class TestCliRemote : public QObject {
   void doCarriesOutEachLineWhenItIsRead() {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
-    TGuardedProcess cli;
+    TTestBoundProcess cli;
     cli.setProcessEnvironment(ProgramEnvironment(folder));
-    QVERIFY(cli.Launch(KELVARO_CLI, {"--tower", sim.Link, "do", "-"}));
+    QVERIFY(cli.Launch(KELVARO_CLI, {"--tower", sim.LinkPath, "do", "-"}));
     cli.write("On(Motor_a)\n");
     QTRY_COMPARE(Requests(sim), QStringList({"10", "21 81"}));
     cli.write("Off(Motor_a)\n");
@@ -88,14 +88,14 @@ class TestCliRemote : public QObject {
     const QString program = WriteFile(folder, "p.klx",
                                       "SelectPrgm(Slot_3)\r\nBeginOfTask(Task_2)\r\nPlaySystemSound(beep_sound)\r\n"
                                       "On(Motor_a)\r\nEndoftask()\r\n");
-    const TRun send = RunCli(folder, {"--tower", sim.Link, "send", "--quiet", program});
+    const TRun send = RunCli(folder, {"--tower", sim.LinkPath, "send", "--quiet", program});
     QVERIFY2(send.Exit == 0, qPrintable(send.Err));
     // The task's length as the download announced it: 25 00 NL NH LL LH.
     const QRegularExpression start("^25 00 02 00 ([0-9A-F]{2}) 00", QRegularExpression::MultilineOption);
     QTRY_VERIFY(start.match(sim.Heard()).hasMatch());
     const QRegularExpressionMatch announced = start.match(sim.Heard());
     const int length = announced.captured(1).toInt(nullptr, 16);
-    const TRun memory = RunCli(folder, {"--tower", sim.Link, "memory"});
+    const TRun memory = RunCli(folder, {"--tower", sim.LinkPath, "memory"});
     QVERIFY2(memory.Exit == 0, qPrintable(memory.Err));
     const QStringList rows = memory.Out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 9);
@@ -120,14 +120,14 @@ class TestCliRemote : public QObject {
     QFETCH(int, exit);
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
-    const TRun run = RunCli(folder, {"--tower", sim.Link, "message", message});
+    const TRun run = RunCli(folder, {"--tower", sim.LinkPath, "message", message});
     QCOMPARE(run.Exit, exit);
     if (exit != 0) {
       QVERIFY2(run.Err.contains("1 to 255"), qPrintable(run.Err));
       return;
     }
     QTRY_COMPARE(Requests(sim), QStringList({"10", "F7 C8"}));
-    const TRun poll = RunCli(folder, {"--tower", sim.Link, "poll", "PBMESS", "0"});
+    const TRun poll = RunCli(folder, {"--tower", sim.LinkPath, "poll", "PBMESS", "0"});
     QCOMPARE(poll.Out.trimmed(), message);
   }
 

@@ -66,7 +66,7 @@ class TstFileSizeLimit : public QObject {
     QFETCH(QString, input);
     QFETCH(QString, reason);
     QTemporaryDir folder;
-    TGuardedProcess cli;
+    TTestBoundProcess cli;
     cli.setProcessEnvironment(ProgramEnvironment(folder));
     if (input.isEmpty())
       cli.AlsoInChild([] { ::close(STDIN_FILENO); });

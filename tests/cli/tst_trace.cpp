@@ -72,7 +72,7 @@ class TestTrace : public QObject {
     QString Link;
     explicit TBrick(const std::string& debugSocket = {}) : Link(Folder.filePath("tower")) {
       TSimOptions options;
-      options.Link = Link.toStdString();
+      options.LinkPath = Link.toStdString();
       options.Speed = 10;
       options.DebugSocket = debugSocket;
       Started = Server.Start(options);

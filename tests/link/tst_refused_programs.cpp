@@ -67,7 +67,6 @@ class TstRefusedPrograms : public QObject {
     const QString path = QString::fromStdString(Brick->SlavePath());
     Spirit = std::make_unique<TTowerSpirit>([path](int) { return path; });
     Session = std::make_unique<TLinkSession>(*Spirit);
-    connect(Spirit.get(), &TSpirit::OnDownloadDone, Session.get(), &TLinkSession::DownloadDone);
     QVERIFY(Spirit->OpenPort());
     QCOMPARE(Send(kEarlier).End, TSendEnd::AllSent);
   }

@@ -27,14 +27,14 @@ class TstScriptInputs : public QObject {
     QFETCH(QString, program);
     TServedBrick brick(program, Folder, "tower", {"--input", "2=300", "--input", "3=20", "--verbose"});
     QVERIFY(brick.Ready());
-    QCOMPARE(Raw(brick.Link, 1), QString("1023"));
-    QCOMPARE(Raw(brick.Link, 2), QString("300"));
-    QCOMPARE(Raw(brick.Link, 3), QString("20"));
+    QCOMPARE(Raw(brick.LinkPath, 1), QString("1023"));
+    QCOMPARE(Raw(brick.LinkPath, 2), QString("300"));
+    QCOMPARE(Raw(brick.LinkPath, 3), QString("20"));
     brick.Say("input 2 700\n");
-    QTRY_COMPARE_WITH_TIMEOUT(Raw(brick.Link, 2), QString("700"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Raw(brick.LinkPath, 2), QString("700"), 5000);
     brick.Say("input 1 0\ninput 4 5\ninput 3 2000\n");
-    QTRY_COMPARE_WITH_TIMEOUT(Raw(brick.Link, 1), QString("0"), 5000);
-    QCOMPARE(Raw(brick.Link, 3), QString("20"));
+    QTRY_COMPARE_WITH_TIMEOUT(Raw(brick.LinkPath, 1), QString("0"), 5000);
+    QCOMPARE(Raw(brick.LinkPath, 3), QString("20"));
     QTRY_COMPARE_WITH_TIMEOUT(brick.Heard().count("not understood"), 2, 5000);
     QVERIFY(brick.Stop());
   }

@@ -118,7 +118,7 @@ class TestRecoveryDesktop : public QObject {
     QVERIFY(WriteFile(folder, "home/Unsaved program 2027-01-01 10.00.01.KLN", "#define(B,2)\r\n").size());
     QTemporaryDir towers[2];
     std::unique_ptr<TRcxSimProcess> sims[2];
-    TGuardedProcess windows[2];
+    TTestBoundProcess windows[2];
     const TAnswers answers[2] = {{KeyO, XCB_MOD_MASK_1, KeyEscape, 0}, {KeyEscape, 0, KeyO, XCB_MOD_MASK_1}};
     TDisplay display;
     for (int i = 0; i < 2; ++i) {
@@ -128,11 +128,11 @@ class TestRecoveryDesktop : public QObject {
       environment.insert("HOME", home);
       environment.insert("XDG_STATE_HOME", folder.filePath("state"));
       windows[i].setProcessEnvironment(environment);
-      QVERIFY(windows[i].Launch(KELVARO_PROGRAM, {"--tower", sims[i]->Link}));
+      QVERIFY(windows[i].Launch(KELVARO_PROGRAM, {"--tower", sims[i]->LinkPath}));
     }
     for (int i = 0; i < 2; ++i) Answer(display, windows[i].processId(), answers[i]);
-    for (TGuardedProcess& window : windows) QCOMPARE(::kill(pid_t(window.processId()), SIGTERM), 0);
-    for (TGuardedProcess& window : windows) {
+    for (TTestBoundProcess& window : windows) QCOMPARE(::kill(pid_t(window.processId()), SIGTERM), 0);
+    for (TTestBoundProcess& window : windows) {
       QVERIFY(window.waitForFinished(10000));
       QCOMPARE(window.exitCode(), 128 + SIGTERM);
     }

@@ -48,7 +48,7 @@ class TestRecoveryNotice : public QObject {
 
  private slots:
   void aProgramKeptNowhereIsToldByTheDesktop() {
-    TGuardedProcess bus;
+    TTestBoundProcess bus;
     if (!bus.Launch("dbus-daemon", {"--session", "--nofork", "--print-address"})) QSKIP("no dbus-daemon here");
     QVERIFY(bus.waitForReadyRead(5000));
     const QString address = QString::fromLatin1(bus.readLine()).trimmed();

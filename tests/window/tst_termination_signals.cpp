@@ -115,11 +115,11 @@ class TestTerminationSignals : public QObject {
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("HOME", folder.filePath("home"));
     environment.insert("XDG_STATE_HOME", folder.filePath("state"));
-    TGuardedProcess window;
+    TTestBoundProcess window;
     window.setProcessEnvironment(environment);
     window.setWorkingDirectory(folder.path());
     // The start-up link test runs inside the box, which opens before the main loop.
-    QVERIFY(window.Launch(KELVARO_PROGRAM, QStringList{"--tower", sim.Link} + arguments));
+    QVERIFY(window.Launch(KELVARO_PROGRAM, QStringList{"--tower", sim.LinkPath} + arguments));
     QVERIFY(QTest::qWaitFor([&sim] { return sim.Heard().contains(" -> "); }, 10000));
     QCOMPARE(::kill(pid_t(window.processId()), SIGTERM), 0);
     QVERIFY(window.waitForFinished(10000));
