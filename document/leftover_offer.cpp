@@ -67,7 +67,7 @@ TDocumentSteps TProgramDocument::OpenRecovery(const QString& path) {
 
 bool TProgramDocument::ShowFileText(TKind kind, const QString& path) {
   QStringList lines;
-  if (QString error = ReadLinesFile(path, lines); !error.isEmpty()) {
+  if (QString error = ReadEditableLines(path, lines); !error.isEmpty()) {
     Show(TKind::Error, error);
     return false;
   }

@@ -21,11 +21,17 @@ QString PairName(const QString& folder, const QString& stem, const QString& time
 }
 
 // The program file, then its companion, both new; a companion's name taken by something left
-// from before gives the pair up, and the next name is tried.
+// from before gives the pair up, and the next name is tried. Without user strings the name is
+// still given up, since Open would take that file as the program's user strings.
 QString TryPair(const QString& path, const QByteArray& program, const QByteArray& strings, bool& taken) {
   if (QString error = WriteNewFile(path, program, &taken); !error.isEmpty()) return error;
-  if (strings.isEmpty()) return {};
-  const QString error = WriteNewFile(CompanionFileName(path, UserStringsLetter), strings, &taken);
+  const QString companion = CompanionFileName(path, UserStringsLetter);
+  if (strings.isEmpty()) {
+    taken = KindOfFile(companion) != TFileKind::Missing;
+    if (taken) QFile::remove(path);
+    return taken ? CannotCreate(companion, "The name is taken.") : QString();
+  }
+  const QString error = WriteNewFile(companion, strings, &taken);
   if (!error.isEmpty()) QFile::remove(path);
   return error;
 }
@@ -128,7 +134,9 @@ QStringList TProgramDocument::KeepForRecovery(const QString& source, const QStri
     if (KeepInFallback(untitledFolder, UnsavedProgramStem, source, userStrings, said)) return said;
   } else {
     bool kept = KeepIfChanged(ProgramPath, source, said);
-    if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter)) kept = KeepIfChanged(UserStringsPath, userStrings, said) && kept;
+    // User strings that could not be read at Open are not in the editor: the file holds them still.
+    if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter) && !StringsUnread)
+      kept = KeepIfChanged(UserStringsPath, userStrings, said) && kept;
     if (kept) return said;
   }
   const QString stem = IsTitled() ? QFileInfo(ProgramPath).completeBaseName() : QString(UnsavedProgramStem);
