@@ -61,6 +61,7 @@ TDocumentSteps TProgramDocument::OpenRecovery(const QString& path) {
   else if (!ShowFileText(TKind::UserStrings, strings))
     return Steps;
   Show(TKind::FocusSource);
+  Adopted.clear();  // a recovery opened before is no longer in the editor: it stays for a later start
   BecomeUntitledCopy({path, strings});
   return Steps;
 }

@@ -112,8 +112,9 @@ void TProgramDocument::TellNotCarried(const QString& path, const QString& notCar
 
 // A hidden file whose text the user opened goes once that text is saved.
 void TProgramDocument::RemoveAdopted() {
+  const QStringList saved = {FinalTarget(ProgramPath), FinalTarget(UserStringsPath)};
   for (const QString& path : std::exchange(Adopted, {}))
-    if (QFile file(path); !file.remove())
+    if (QFile file(path); !saved.contains(FinalTarget(path)) && !file.remove())
       Show(TKind::Notice, QString("The hidden file %1 could not be deleted (%2).").arg(path, file.errorString()));
 }
 
