@@ -107,7 +107,7 @@ QString RecoveryQuestion(const TRecoveryFile& recovery) {
   if (recovery.InStateFolder)
     question += " (it went to Kelvaro's own state folder, since the program's folder took no new file)";
   question += QString(".\nIt was written on %1 and holds %2 bytes.").arg(TimeText(recovery.Written)).arg(recovery.Size);
-  if (FileIsMarkedUtf8(recovery.Path)) question += "\n" + Utf8RecoveryNote(recovery.Path);
+  if (FileIsMarkedUtf8(recovery.Path)) question += "\n" + Utf8RecoveryNote("It");
   return question + "\n\nOpen: it is opened as a new untitled program, and deleted with its user strings once that "
                     "program is saved.\nDelete: it is deleted now, with its user strings.\n"
                     "Keep: it is left as it is, and offered again at the next start.";

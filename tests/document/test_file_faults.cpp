@@ -174,9 +174,9 @@ TEST_F(FileFaults, TheQuestionComparesTheHiddenFileWithTheProgram) {
     EXPECT_TRUE(question.contains(QString("Hidden file: written on %1, %2 bytes.").arg(when).arg(qstrlen(c.hidden))));
     const QFileInfo program(Path("robot.KLX"));
     EXPECT_TRUE(question.contains(QString("%1: written on %2, 15 bytes.")
-                                      .arg(Path("robot.KLX"), program.lastModified().toString("yyyy-MM-dd HH:mm:ss"))));
-    EXPECT_EQ(question.contains("The hidden file is shorter than " + Path("robot.KLX")), c.shorter);
-    EXPECT_EQ(question.contains("The hidden file is older than " + Path("robot.KLX")), c.older);
+                                      .arg("robot.KLX", program.lastModified().toString("yyyy-MM-dd HH:mm:ss"))));
+    EXPECT_EQ(question.contains("The hidden file is shorter than robot.KLX:"), c.shorter);
+    EXPECT_EQ(question.contains("The hidden file is older than robot.KLX,"), c.older);
     QFile::remove(hidden);
   }
 }

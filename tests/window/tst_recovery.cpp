@@ -4,6 +4,7 @@
 // cannot hold comes back as typed; the start offers each kept program with Open, Delete and Keep;
 // a short or old hidden file opens as an untitled program and leaves the program's bytes alone.
 #include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -274,7 +275,7 @@ class TestRecovery : public QObject {
     window->Open1->trigger();
     QVERIFY(script.Done());
     QCOMPARE(openText, QString("&Open"));
-    QVERIFY2(Said.contains(said + ' ' + program), qPrintable(Said));
+    QVERIFY2(Said.contains(said + ' ' + QFileInfo(program).fileName()), qPrintable(Said));
     QVERIFY(!window->Document.IsTitled());
     QVERIFY2(!window->windowTitle().contains("robot"), qPrintable(window->windowTitle()));
     const QByteArray opened = cut ? bytes.left(cut) : QByteArray("On(C)\r\n") + bytes;
