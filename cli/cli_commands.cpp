@@ -41,17 +41,23 @@ int Usage(const QString& what, const QString& command = {}) {
 
 bool StandardInputClosed = false;
 
-// The program named FILE, or read from standard input for "-", checked as Open and Check check it.
+// The program named FILE, or read from standard input for "-", checked as Open and Check check it:
+// the bytes that Open refuses as a file are refused on standard input too.
 TFileCheck CheckedProgram(const QString& path) {
   if (path != QLatin1String("-")) return CheckProgramFile(path);
   QByteArray bytes;
-  const QString reason = StandardInputClosed ? QStringLiteral("It is closed.") : ReadWholeInput(STDIN_FILENO, bytes);
+  QString reason = StandardInputClosed ? QStringLiteral("It is closed.") : ReadWholeInput(STDIN_FILENO, bytes);
+  QStringList lines;
+  if (reason.isEmpty()) {
+    lines = LinesOfFileBytes(bytes);
+    reason = OpenRefusal({}, lines, bytes.size()).section(u'\n', 1);
+  }
   if (!reason.isEmpty()) {
     TFileCheck unread;
     unread.ReadError = QStringLiteral("Cannot read the standard input: ") + reason;
     return unread;
   }
-  return CheckProgramLines(LinesOfFileBytes(bytes), QStringLiteral("<stdin>"));
+  return CheckProgramLines(lines, QStringLiteral("<stdin>"));
 }
 
 QString ShownName(const QString& path) { return path == QLatin1String("-") ? QStringLiteral("<stdin>") : path; }

@@ -88,6 +88,13 @@ QString OpenRefusal(const QString& path, const QStringList& lines, qint64 fileSi
                               .arg(fileSize).arg(rewritten).arg(MaxFileSize >> 20));
 }
 
+QString ReadEditableLines(const QString& path, QStringList& lines) {
+  QByteArray bytes;
+  if (QString error = ReadWholeFile(path, bytes); !error.isEmpty()) return error;
+  lines = LinesOfFileBytes(bytes);
+  return OpenRefusal(path, lines, bytes.size());
+}
+
 QString WriteTextFile(const QString& path, const QString& editorText, QString* notCarried) {
   QString unencodable;
   const QByteArray bytes = FileBytesOfText(editorText, &unencodable);

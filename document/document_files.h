@@ -44,6 +44,9 @@ constexpr qsizetype MaxLineLength = 32768;
 // that its rewrite with CR LF line breaks would take past MaxFileSize (fileSize is its size now).
 QString OpenRefusal(const QString& path, const QStringList& lines, qint64 fileSize);
 
+// ReadLinesFile, then OpenRefusal: the lines of a file that is shown in an editor.
+QString ReadEditableLines(const QString& path, QStringList& lines);
+
 // Writes an editor's text as a program file. A character the file cannot hold is not dropped:
 // nothing is written, and the message names the characters.
 QString WriteTextFile(const QString& path, const QString& editorText, QString* notCarried = nullptr);

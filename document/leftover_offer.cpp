@@ -16,14 +16,15 @@ QString TimeText(const QDateTime& time) { return QLocale::c().toString(time, "yy
 
 // What the hidden file is beside its file: plainly said when it holds less or is older, since
 // opening such a file in the program's place would lose what the program holds.
+// The file is named by its name alone after the first line, so that the box fits a small screen.
 QString Comparison(const TLeftoverFile& leftover, const QFileInfo& of) {
-  if (!of.exists()) return QString("%1 is not there any more.").arg(leftover.Of);
+  if (!of.exists()) return QString("%1 is not there any more.").arg(of.fileName());
   QStringList said;
   if (leftover.Size < of.size())
     said << QString("The hidden file is shorter than %1: it may be only the part of a save that was written before it "
-                    "was cut off.").arg(leftover.Of);
+                    "was cut off.").arg(of.fileName());
   if (leftover.Written < of.lastModified())
-    said << QString("The hidden file is older than %1, which was written after it.").arg(leftover.Of);
+    said << QString("The hidden file is older than %1, which was written after it.").arg(of.fileName());
   return said.join('\n');
 }
 
@@ -36,14 +37,14 @@ QString TProgramDocument::LeftoverQuestion(const TLeftoverFile& leftover) {
                              "Hidden file: written on %3, %4 bytes.\n")
                          .arg(leftover.Path, leftover.Of, TimeText(leftover.Written))
                          .arg(leftover.Size);
-  if (of.exists()) question += QString("%1: written on %2, %3 bytes.\n").arg(leftover.Of, TimeText(of.lastModified())).arg(of.size());
+  if (of.exists()) question += QString("%1: written on %2, %3 bytes.\n").arg(of.fileName(), TimeText(of.lastModified())).arg(of.size());
   const QString comparison = Comparison(leftover, of);
   if (!comparison.isEmpty()) question += comparison + '\n';
-  if (FileIsMarkedUtf8(leftover.Path)) question += Utf8RecoveryNote(leftover.Path) + '\n';
+  if (FileIsMarkedUtf8(leftover.Path)) question += Utf8RecoveryNote("The hidden file") + '\n';
   return question + QString("\nOpen: its text is opened as a new untitled program, and %1 is left as it is; the "
                             "hidden file is deleted once that program is saved.\nDelete: it is deleted now.\n"
                             "Keep: it is left as it is.")
-                        .arg(leftover.Of);
+                        .arg(of.fileName());
 }
 
 TDocumentSteps TProgramDocument::OpenLeftover(const TLeftoverFile& leftover) {
@@ -61,13 +62,14 @@ TDocumentSteps TProgramDocument::OpenRecovery(const QString& path) {
   else if (!ShowFileText(TKind::UserStrings, strings))
     return Steps;
   Show(TKind::FocusSource);
+  Adopted.clear();  // a recovery opened before is no longer in the editor: it stays for a later start
   BecomeUntitledCopy({path, strings});
   return Steps;
 }
 
 bool TProgramDocument::ShowFileText(TKind kind, const QString& path) {
   QStringList lines;
-  if (QString error = ReadLinesFile(path, lines); !error.isEmpty()) {
+  if (QString error = ReadEditableLines(path, lines); !error.isEmpty()) {
     Show(TKind::Error, error);
     return false;
   }

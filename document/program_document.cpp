@@ -112,8 +112,9 @@ void TProgramDocument::TellNotCarried(const QString& path, const QString& notCar
 
 // A hidden file whose text the user opened goes once that text is saved.
 void TProgramDocument::RemoveAdopted() {
+  const QStringList saved = {FinalTarget(ProgramPath), FinalTarget(UserStringsPath)};
   for (const QString& path : std::exchange(Adopted, {}))
-    if (QFile file(path); !file.remove())
+    if (QFile file(path); !saved.contains(FinalTarget(path)) && !file.remove())
       Show(TKind::Notice, QString("The hidden file %1 could not be deleted (%2).").arg(path, file.errorString()));
 }
 
@@ -232,7 +233,7 @@ bool TProgramDocument::OpenSource(const QStringList& program) {
 bool TProgramDocument::ReadFormerComments(const QStringList& program, QStringList& comments) {
   if (CompanionIsProgramFile(ProgramPath, OldCommentsLetter) || KindOfFile(OldCommentsPath) == TFileKind::Missing)
     return false;
-  if (QString error = ReadLinesFile(OldCommentsPath, comments); !error.isEmpty()) {
+  if (QString error = ReadEditableLines(OldCommentsPath, comments); !error.isEmpty()) {
     ShowUnread(error + "\nThe former comments in it are not put on top of the program, and it is left as it is.", error);
     return false;
   }
@@ -279,7 +280,7 @@ bool TProgramDocument::ConvertFormerVariables() {
     return false;
   QStringList names;
   // An unreadable companion stays for a later open; the user strings are loaded as they are.
-  if (QString error = ReadLinesFile(OldVariablesPath, names); !error.isEmpty()) {
+  if (QString error = ReadEditableLines(OldVariablesPath, names); !error.isEmpty()) {
     ShowUnread(error + "\nThe former variable names in it are not converted, and it is left as it is.", error);
     return false;
   }
@@ -331,7 +332,7 @@ void TProgramDocument::TellCaseVariants() {
 // be read is reported and marked, so that no Save writes the emptied editor over it.
 bool TProgramDocument::ReadUserStrings(QStringList& userStrings) {
   if (KindOfFile(UserStringsPath) == TFileKind::Missing) return true;
-  if (QString error = ReadLinesFile(UserStringsPath, userStrings); !error.isEmpty()) {
+  if (QString error = ReadEditableLines(UserStringsPath, userStrings); !error.isEmpty()) {
     StringsUnread = true;
     Show(TKind::FocusSource);
     ShowUnread(error + "\nThe user strings in it are not loaded, and Save leaves the file as it is.", error);

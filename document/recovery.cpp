@@ -21,11 +21,17 @@ QString PairName(const QString& folder, const QString& stem, const QString& time
 }
 
 // The program file, then its companion, both new; a companion's name taken by something left
-// from before gives the pair up, and the next name is tried.
+// from before gives the pair up, and the next name is tried. Without user strings the name is
+// still given up, since Open would take that file as the program's user strings.
 QString TryPair(const QString& path, const QByteArray& program, const QByteArray& strings, bool& taken) {
   if (QString error = WriteNewFile(path, program, &taken); !error.isEmpty()) return error;
-  if (strings.isEmpty()) return {};
-  const QString error = WriteNewFile(CompanionFileName(path, UserStringsLetter), strings, &taken);
+  const QString companion = CompanionFileName(path, UserStringsLetter);
+  if (strings.isEmpty()) {
+    taken = KindOfFile(companion) != TFileKind::Missing;
+    if (taken) QFile::remove(path);
+    return taken ? CannotCreate(companion, "The name is taken.") : QString();
+  }
+  const QString error = WriteNewFile(companion, strings, &taken);
   if (!error.isEmpty()) QFile::remove(path);
   return error;
 }
@@ -101,7 +107,7 @@ QString RecoveryQuestion(const TRecoveryFile& recovery) {
   if (recovery.InStateFolder)
     question += " (it went to Kelvaro's own state folder, since the program's folder took no new file)";
   question += QString(".\nIt was written on %1 and holds %2 bytes.").arg(TimeText(recovery.Written)).arg(recovery.Size);
-  if (FileIsMarkedUtf8(recovery.Path)) question += "\n" + Utf8RecoveryNote(recovery.Path);
+  if (FileIsMarkedUtf8(recovery.Path)) question += "\n" + Utf8RecoveryNote("It");
   return question + "\n\nOpen: it is opened as a new untitled program, and deleted with its user strings once that "
                     "program is saved.\nDelete: it is deleted now, with its user strings.\n"
                     "Keep: it is left as it is, and offered again at the next start.";
@@ -128,7 +134,9 @@ QStringList TProgramDocument::KeepForRecovery(const QString& source, const QStri
     if (KeepInFallback(untitledFolder, UnsavedProgramStem, source, userStrings, said)) return said;
   } else {
     bool kept = KeepIfChanged(ProgramPath, source, said);
-    if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter)) kept = KeepIfChanged(UserStringsPath, userStrings, said) && kept;
+    // User strings that could not be read at Open are not in the editor: the file holds them still.
+    if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter) && !StringsUnread)
+      kept = KeepIfChanged(UserStringsPath, userStrings, said) && kept;
     if (kept) return said;
   }
   const QString stem = IsTitled() ? QFileInfo(ProgramPath).completeBaseName() : QString(UnsavedProgramStem);

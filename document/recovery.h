@@ -23,7 +23,8 @@ bool FileIsMarkedUtf8(const QString& path);
 // holds every character, else UTF-8 with CR LF after Utf8Marker.
 QByteArray RecoveryBytesOfText(const QString& editorText);
 
-// What a file kept in UTF-8 is, and what to do before it can be saved as a program file.
+// What a file kept in UTF-8 is, and what to do before it can be saved as a program file; path is
+// the file, or the words that name it.
 QString Utf8RecoveryNote(const QString& path);
 
 // A program and its user strings (none when strings is empty) as a new pair of files in folder,

@@ -2,10 +2,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QTextEdit>
+
+#include <algorithm>
 
 #include "document/example_programs.h"
 #include "document/program_document.h"
@@ -15,6 +20,19 @@
 namespace {
 
 const QString TitledCaption = QLatin1String(TFormEditProgram::kCaption) + QStringLiteral(" # ");
+
+constexpr int WideQuestionWidth = 720;
+
+// A message box is as narrow as half the screen: a long question about two files wraps into more
+// lines than a small screen holds, its buttons below the screen's edge. A row as wide as most of
+// the screen lets it wrap into fewer.
+void Widen(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid || !box.screen()) return;
+  const int width = std::min(WideQuestionWidth, box.screen()->availableGeometry().width() * 4 / 5);
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
 
 // Puts text into an editor only when it changes, so that loading nothing leaves Modified alone.
 void Load(QPlainTextEdit* editor, const QString& text) {
@@ -147,6 +165,7 @@ int TFormEditProgram::AskOpenDeleteKeep(const QString& question) {
   box.button(QMessageBox::Ignore)->setText("&Keep");
   box.setDefaultButton(QMessageBox::Ignore);
   box.setEscapeButton(QMessageBox::Ignore);
+  Widen(box);
   return box.exec();
 }
 

@@ -33,21 +33,29 @@ void OnSignal(int signal) {
   errno = saved;
 }
 
-// A call on the brick that is running ends first, as it does before a close.
-void EndForSignal(QPointer<TFormEditProgram> window, int signal, const std::function<void(int)>& leave) {
+// The texts are kept at once: a call on the brick may last minutes (a firmware download), longer
+// than a desktop that is logging out waits before it kills the program.
+void KeepTexts(TFormEditProgram& window) {
+  bool lost = false;
+  const QStringList kept =
+      window.Document.KeepForRecovery(TFormEditProgram::EditorText(window.Memo1),
+                                      TFormEditProgram::EditorText(window.Memo2), QDir::homePath(),
+                                      RecoveryStateFolder(), &lost);
+  for (const QString& line : kept) std::fprintf(stderr, "kelvaro: %s\n", line.toLocal8Bit().constData());
+  if (lost) NotifyDesktop("The unsaved program was lost", kept.join('\n'));
+}
+
+// A call on the brick that is running ends first, as it does before a close; the user's input
+// waits during a call, so the texts kept before it ends are the last ones.
+void EndForSignal(QPointer<TFormEditProgram> window, int signal, const std::function<void(int)>& leave,
+                  bool kept = false) {
   if (!window) return;
+  if (!kept) KeepTexts(*window);
   if (window->Link.Calls.Busy()) {
-    QTimer::singleShot(BusyRetry, window, [window, signal, leave] { EndForSignal(window, signal, leave); });
+    QTimer::singleShot(BusyRetry, window, [window, signal, leave] { EndForSignal(window, signal, leave, true); });
     return;
   }
   window->Guarded([&] { window->Link.ClosePort(); });
-  bool lost = false;
-  const QStringList kept =
-      window->Document.KeepForRecovery(TFormEditProgram::EditorText(window->Memo1),
-                                       TFormEditProgram::EditorText(window->Memo2), QDir::homePath(),
-                                       RecoveryStateFolder(), &lost);
-  for (const QString& line : kept) std::fprintf(stderr, "kelvaro: %s\n", line.toLocal8Bit().constData());
-  if (lost) NotifyDesktop("The unsaved program was lost", kept.join('\n'));
   leave(128 + signal);
 }
 

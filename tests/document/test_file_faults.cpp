@@ -174,9 +174,9 @@ TEST_F(FileFaults, TheQuestionComparesTheHiddenFileWithTheProgram) {
     EXPECT_TRUE(question.contains(QString("Hidden file: written on %1, %2 bytes.").arg(when).arg(qstrlen(c.hidden))));
     const QFileInfo program(Path("robot.KLX"));
     EXPECT_TRUE(question.contains(QString("%1: written on %2, 15 bytes.")
-                                      .arg(Path("robot.KLX"), program.lastModified().toString("yyyy-MM-dd HH:mm:ss"))));
-    EXPECT_EQ(question.contains("The hidden file is shorter than " + Path("robot.KLX")), c.shorter);
-    EXPECT_EQ(question.contains("The hidden file is older than " + Path("robot.KLX")), c.older);
+                                      .arg("robot.KLX", program.lastModified().toString("yyyy-MM-dd HH:mm:ss"))));
+    EXPECT_EQ(question.contains("The hidden file is shorter than robot.KLX:"), c.shorter);
+    EXPECT_EQ(question.contains("The hidden file is older than robot.KLX,"), c.older);
     QFile::remove(hidden);
   }
 }
@@ -480,4 +480,53 @@ TEST_F(FileFaults, AKeptPairTakesANameOfItsOwn) {
   EXPECT_EQ(Contents("Unsaved program " + time + ".KLX"), QByteArray("On(A)\r\n"));
   EXPECT_EQ(Contents("Unsaved program " + time + " (2).KLN"), QByteArray("#define(A,1)\r\n"));
   EXPECT_FALSE(QFile::exists(Path("Unsaved program " + time + " (2).KLX")));
+}
+
+// A program kept without user strings gives up a name whose companion something left before:
+// Open would take that file as the program's user strings.
+TEST_F(FileFaults, AProgramKeptWithoutUserStringsTakesNoNameWithACompanion) {
+  const QString time = QDateTime::currentDateTime().toString("yyyy-MM-dd HH.mm.ss");
+  Put("Unsaved program " + time + ".KLN", "#define(A,1)\r\n");
+  QString kept;
+  ASSERT_EQ(KeepAsNewPair(Dir.path(), UnsavedProgramStem, "On(B)\r\n", {}, kept), QString());
+  if (!kept.contains(time)) GTEST_SKIP() << "the clock passed a second meanwhile";
+  EXPECT_EQ(kept, Path("Unsaved program " + time + " (2).KLX"));
+  EXPECT_FALSE(QFile::exists(CompanionFileName(kept, UserStringsLetter)));
+  EXPECT_FALSE(QFile::exists(Path("Unsaved program " + time + ".KLX")));
+  EXPECT_EQ(Contents("Unsaved program " + time + ".KLN"), QByteArray("#define(A,1)\r\n"));
+}
+
+// The files shown beside the program (its user strings, a hidden file, a recovery) are held to
+// the same line limit as the program, so that none stalls the window; unread user strings are
+// neither written over at Save nor kept beside their file at a signal.
+TEST_F(FileFaults, AFileShownBesideTheProgramWithATooLongLineIsRefused) {
+  const QByteArray tooLong(MaxLineLength + 1, '\0');
+  const QString refusal = "Line 1 is 32769 characters long, more than the 32768 a line may have in the editor; the file is "
+                          "not opened.";
+  Put("robot.KLX", "On(A)\r\n");
+  Put("robot.KLN", tooLong);
+  Open("robot.KLX");
+  ASSERT_EQ(FirstLines(Errors), QStringList{"Cannot open file " + Path("robot.KLN")});
+  EXPECT_TRUE(Errors[0].contains(refusal));
+  EXPECT_EQ(UserStrings, QString());
+  Document.SetModified(true);
+  EXPECT_EQ(Document.KeepForRecovery("On(B)\n", "", Dir.path()).size(), 1);
+  EXPECT_EQ(LeftoverFiles(Path("robot.KLN")).size(), 0);
+  Save();
+  EXPECT_EQ(Contents("robot.KLN"), tooLong);
+
+  for (const TLeftoverFile& keptAtSignal : LeftoverFiles(Path("robot.KLX"))) QFile::remove(keptAtSignal.Path);
+  const QString hidden = HiddenFile(Path("robot.KLX"), "Ab12Cd");
+  ASSERT_TRUE(PutAt(hidden, tooLong));
+  Put("Unsaved program 2027-01-01 10.00.00.KLX", tooLong);
+  Open("robot.KLX");
+  ASSERT_EQ(Document.LeftoverFilesFound().size(), 1);
+  for (const TDocumentSteps& steps : {Document.OpenLeftover(Document.LeftoverFilesFound()[0]),
+                                      Document.OpenRecovery(Path("Unsaved program 2027-01-01 10.00.00.KLX"))}) {
+    Errors.clear();
+    Play(steps);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains(refusal)) << Errors[0].toStdString();
+    EXPECT_EQ(Source, QString("On(A)\n"));
+  }
 }

@@ -4,6 +4,7 @@
 // cannot hold comes back as typed; the start offers each kept program with Open, Delete and Keep;
 // a short or old hidden file opens as an untitled program and leaves the program's bytes alone.
 #include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -209,6 +210,38 @@ class TestRecovery : public QObject {
     QVERIFY(!QFile::exists(CompanionFileName(kept, UserStringsLetter)));
   }
 
+  // A recovery is deleted only when its own text is saved elsewhere: not when it is saved over
+  // itself, and not when another recovery opened after it (its text put away with No) is saved.
+  void aRecoveryGoesOnlyWithItsOwnSave_data() {
+    QTest::addColumn<bool>("overItself");
+    QTest::newRow("saved over itself") << true;
+    QTest::newRow("another opened after it") << false;
+  }
+  void aRecoveryGoesOnlyWithItsOwnSave() {
+    QFETCH(bool, overItself);
+    const QString first = Home() + "/Unsaved program 2027-01-04 17.54.45.KLX";
+    const QString second = Home() + "/Unsaved program 2027-01-04 17.54.46.KLX";
+    QVERIFY(PutFile(first, "On(A)\r\n"));
+    QVERIFY(PutFile(CompanionFileName(first, UserStringsLetter), "#define(A,1)\r\n"));
+    if (!overItself) QVERIFY(PutFile(second, "On(B)\r\n"));
+    TFormEditProgram* window = NewWindow();
+    TModalScript script;
+    script.Press(QMessageBox::Open);
+    if (!overItself) script.Press(QMessageBox::Open).Press(QMessageBox::No);
+    window->OfferRecoveries(Home(), RecoveryStateFolder());
+    QVERIFY(script.Done());
+    TModalScript save;
+    save.ChooseFile(overItself ? first : Dir->filePath("robot.KLX"));
+    if (overItself) save.Press(QMessageBox::Yes);
+    window->Save1->trigger();
+    QVERIFY(save.Done());
+    QCOMPARE(FileContents(first), QByteArray("On(A)\r\n"));
+    QCOMPARE(FileContents(CompanionFileName(first, UserStringsLetter)), QByteArray("#define(A,1)\r\n"));
+    if (overItself) return;
+    QCOMPARE(FileContents(Dir->filePath("robot.KLX")), QByteArray("On(B)\r\n"));
+    QVERIFY(!QFile::exists(second));
+  }
+
   // A hidden file shorter or older than its program is said to be so, and Open (with its access
   // letter) opens it as an untitled program: a Save then asks for a name, and the program keeps
   // its bytes.
@@ -242,7 +275,7 @@ class TestRecovery : public QObject {
     window->Open1->trigger();
     QVERIFY(script.Done());
     QCOMPARE(openText, QString("&Open"));
-    QVERIFY2(Said.contains(said + ' ' + program), qPrintable(Said));
+    QVERIFY2(Said.contains(said + ' ' + QFileInfo(program).fileName()), qPrintable(Said));
     QVERIFY(!window->Document.IsTitled());
     QVERIFY2(!window->windowTitle().contains("robot"), qPrintable(window->windowTitle()));
     const QByteArray opened = cut ? bytes.left(cut) : QByteArray("On(C)\r\n") + bytes;

@@ -71,6 +71,21 @@ class TestTerminationSignals : public QObject {
     if (!titled) QCOMPARE(FileContents(Dir->filePath("home/" + home.value(0))), QByteArray("On(B)"));
   }
 
+  // A signal during a call on the brick keeps the program at once, while the call still runs (a
+  // firmware download may outlast what a logout waits), and ends the program once the call is over.
+  void aSignalDuringACallKeepsTheProgramAtOnce() {
+    U->Window->Memo1->setPlainText("On(B)");
+    const QDir home(Dir->filePath("home"));
+    U->Window->Link.Calls.Run([&] {
+      QCOMPARE(::kill(::getpid(), SIGTERM), 0);
+      QTRY_COMPARE(home.entryList(QDir::Files).size(), 1);
+      QCOMPARE(ExitCode, -1);
+    });
+    QTRY_COMPARE(ExitCode, 128 + SIGTERM);
+    QCOMPARE(home.entryList(QDir::Files).size(), 1);
+    QCOMPARE(FileContents(home.filePath(home.entryList(QDir::Files).value(0))), QByteArray("On(B)"));
+  }
+
   void theProgramEndsWithTheSignalsExitCode_data() {
     QTest::addColumn<int>("signal");
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) QTest::addRow("%s", strsignal(signal)) << signal;

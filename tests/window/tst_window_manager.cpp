@@ -7,16 +7,20 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
+#include "document/whole_files.h"
 #include "tests/support/desktop_session.h"
 #include "tests/window/link_window.h"
+#include "tests/window/file_test_support.h"
 #include "tests/window/window_test_support.h"
 #include "brick/brick_picture.h"
 #include "brick/brick_window.h"
@@ -232,6 +236,42 @@ class TestWindowManager : public QObject {
     QTest::qWait(100);
     FormPrinting->show();
     QTRY_VERIFY(Near(FormPrinting->frameGeometry().center(), W->frameGeometry().center()));
+  }
+
+  // The offer of a hidden file says the most there is to say (shorter, older, in UTF-8, beside a
+  // program deep in folders) and still fits the screen with its buttons.
+  void theOfferOfAHiddenFileFitsTheScreen() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("home/Documents/robots/projects/line follower/second try");
+    QVERIFY(QDir().mkpath(folder));
+    const QString program = folder + "/line follower with two sensors.KLX";
+    QVERIFY(PutFile(program, QByteArray("Wait(100)\r\n").repeated(60)));
+    const QString hidden = HiddenFilePrefix(program) + "Ab12Cd";
+    QVERIFY(PutFile(hidden, "\xEF\xBB\xBFOn(A) { \xCE\xA9 }\r\n"));
+    QFile file(hidden);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-30), QFileDevice::FileModificationTime));
+    file.close();
+    W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W));
+    QRect box;
+    QRect screen;
+    QString said;
+    TModalScript script;
+    script.ChooseFile(program).Then([&](QWidget* modal) {
+      auto* shown = qobject_cast<QMessageBox*>(modal);
+      if (!shown || !QTest::qWaitForWindowExposed(shown)) return false;
+      box = shown->frameGeometry();
+      screen = shown->screen()->availableGeometry();
+      said = shown->text();
+      QMetaObject::invokeMethod(shown, [shown] { shown->button(QMessageBox::Ignore)->click(); }, Qt::QueuedConnection);
+      return true;
+    });
+    W->Open1->trigger();
+    QVERIFY(script.Done());
+    QVERIFY2(said.contains("shorter") && said.contains("older") && said.contains("UTF-8"), qPrintable(said));
+    QVERIFY2(box.height() <= screen.height() && box.width() <= screen.width(),
+             qPrintable(QString("%1x%2 on %3x%4").arg(box.width()).arg(box.height()).arg(screen.width()).arg(screen.height())));
   }
 
  private:
