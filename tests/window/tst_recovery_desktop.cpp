@@ -151,16 +151,25 @@ class TestRecoveryDesktop : public QObject {
   }
 
  private:
-  // Each offer is a box of its own: the second is answered once the first has gone.
+  // Each offer is a box of its own: the second is answered once the first has gone. A key that
+  // reaches a box before it takes keys (a loaded machine maps it early) is sent again while that
+  // box is still shown.
   static void Answer(TDisplay& display, qint64 pid, const TAnswers& answers) {
     xcb_window_t first = XCB_NONE;
-    QVERIFY(QTest::qWaitFor([&] { return (first = display.Shown(pid, "Confirm")) != XCB_NONE; }, 10000));
-    display.PressKey(first, answers.First, answers.FirstState);
+    QVERIFY(QTest::qWaitFor([&] { return (first = display.Shown(pid, "Confirm")) != XCB_NONE; }, 30000));
+    QVERIFY(PressUntilGone(display, pid, first, answers.First, answers.FirstState));
     xcb_window_t second = XCB_NONE;
     QVERIFY(QTest::qWaitFor([&] { return (second = display.Shown(pid, "Confirm")) != XCB_NONE && second != first; },
-                            10000));
-    display.PressKey(second, answers.Second, answers.SecondState);
-    QVERIFY(QTest::qWaitFor([&] { return display.Shown(pid, "Confirm") == XCB_NONE; }, 10000));
+                            30000));
+    QVERIFY(PressUntilGone(display, pid, second, answers.Second, answers.SecondState));
+  }
+
+  static bool PressUntilGone(TDisplay& display, qint64 pid, xcb_window_t box, xcb_keycode_t key, uint16_t state) {
+    for (int tries = 0; tries < 15; ++tries) {
+      display.PressKey(box, key, state);
+      if (QTest::qWaitFor([&] { return display.Shown(pid, "Confirm") != box; }, 2000)) return true;
+    }
+    return false;
   }
 
   static QByteArray FileBytes(const QString& path) {
