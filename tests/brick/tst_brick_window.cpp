@@ -194,6 +194,33 @@ class TstBrickWindow : public QObject {
     QCOMPARE(Reading(12, 1), int16_t(700));
   }
 
+  // A temperature out of the sensor's range puts the slider at the end it lies beyond: a low raw
+  // value is too hot, a high one too cold.
+  void theTemperatureSliderShowsWhichWayOutOfRange() {
+    Ask({0x32, 1, 2});
+    QSlider* slider = Window->Inputs[1]->TemperatureSlider;
+    QTRY_VERIFY_WITH_TIMEOUT(slider->isVisible(), 3000);
+    QCOMPARE(ApplyInputLine(*Brick, "input 2 100"), std::string());
+    QTRY_COMPARE_WITH_TIMEOUT(slider->value(), slider->maximum(), 3000);
+    QCOMPARE(Reading(9, 1), SensorRules::kOutOfRange);
+    QCOMPARE(ApplyInputLine(*Brick, "input 2 1000"), std::string());
+    QTRY_COMPARE_WITH_TIMEOUT(slider->value(), slider->minimum(), 3000);
+    QCOMPARE(Reading(12, 1), int16_t(1000));  // showing it sent nothing back
+  }
+
+  // Switched off, the brick never plays the sounds still waiting; the first sound after it is
+  // switched on again is heard at once, not after the time the dropped ones would have taken.
+  void aSoundAfterOnOffIsNotHeldBack() {
+    QSignalSpy heard(Window.get(), &TBrickWindow::SoundPlayed);
+    for (int tone = 0; tone < 3; ++tone) Ask({0x23, 0xB8, 0x01, 250});  // 440 Hz for 2.5 s each
+    QTRY_COMPARE_WITH_TIMEOUT(heard.count(), 1, 3000);
+    Click(TBrickButton::OnOff);
+    Click(TBrickButton::OnOff);
+    Ask({0x51, 0x01});
+    QTRY_COMPARE_WITH_TIMEOUT(heard.count(), 2, 2000);
+    QCOMPARE(heard[1][0].toString(), QString("Sound: beep"));
+  }
+
   // The View button's choice is marked on the picture: input 1 after one press, output A after four,
   // nothing again once the display is back on the watch.
   void theViewButtonMarksWhatTheDisplayShows() {
