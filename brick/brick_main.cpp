@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   TSimOptions options;
   std::string bad;
   if (!ParseSimOptions(argc, argv, options, bad)) {
-    std::fprintf(stderr, "kelvaro-brick: unknown option %s\n%s\n", bad.c_str(), SimUsage("kelvaro-brick").c_str());
+    std::fprintf(stderr, "kelvaro-brick: %s\n%s\n", bad.c_str(), SimUsage("kelvaro-brick").c_str());
     return 2;
   }
   if (options.Help || options.Version) {

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   TSimOptions options;
   std::string bad;
   if (!ParseSimOptions(argc, argv, options, bad)) {
-    std::fprintf(stderr, "kelvaro-rcxsim: unknown option %s\n%s\n", bad.c_str(), SimUsage("kelvaro-rcxsim").c_str());
+    std::fprintf(stderr, "kelvaro-rcxsim: %s\n%s\n", bad.c_str(), SimUsage("kelvaro-rcxsim").c_str());
     return 2;
   }
   if (options.Help) {

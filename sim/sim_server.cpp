@@ -73,6 +73,10 @@ bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& b
     else if (arg == "--debug-socket" && i + 1 < argc) options.DebugSocket = argv[++i];
     else if (arg == "--speed" && i + 1 < argc && TakeSpeed(argv[i + 1], options.Speed)) ++i;
     else if (arg == "--input" && i + 1 < argc && TakeInput(argv[i + 1], options.Inputs)) ++i;
+    else if (arg == "--input") {
+      bad = "--input" + (i + 1 < argc ? " " + std::string(argv[i + 1]) : "") + ": it takes N=RAW, N 1 to 3, RAW 0 to 1023";
+      return false;
+    }
     else if (arg == "--pacing") options.Pacing = true;
     else if (arg == "--no-firmware") options.NoFirmware = true;
     else if (arg == "--verbose") options.Verbose = true;
@@ -82,7 +86,7 @@ bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& b
     else if (arg == "--help" || arg == "-h") options.Help = true;
     else if (arg == "--version") options.Version = true;
     else {
-      bad = arg;
+      bad = "unknown option " + arg;
       return false;
     }
   }

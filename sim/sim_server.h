@@ -26,7 +26,7 @@ struct TSimOptions {
   std::string DebugSocket;  // --debug-socket PATH; by default the link's path with ".debug"
 };
 
-// The options of both programs; false, with the offending argument in `bad`, for one not known.
+// The options of both programs; false, with what is wrong in `bad` ("unknown option --fast").
 bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& bad);
 // The usage line of the program `name`.
 std::string SimUsage(const std::string& name);

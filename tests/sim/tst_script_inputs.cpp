@@ -45,8 +45,14 @@ class TstScriptInputs : public QObject {
     for (const char* bad : {"4=10", "1=1024", "1", "x=3"}) {
       const TRun run = RunProgram(program, {"--input", bad}, ProgramEnvironment(Folder));
       QCOMPARE(run.Exit, 2);
-      QVERIFY2(run.Err.contains("unknown option --input"), qPrintable(run.Err));
+      QVERIFY2(run.Err.contains(QString("--input %1: it takes N=RAW, N 1 to 3, RAW 0 to 1023").arg(bad)), qPrintable(run.Err));
     }
+    const TRun alone = RunProgram(program, {"--input"}, ProgramEnvironment(Folder));
+    QCOMPARE(alone.Exit, 2);
+    QVERIFY2(alone.Err.contains("--input: it takes N=RAW"), qPrintable(alone.Err));
+    const TRun unknown = RunProgram(program, {"--inputs", "1=3"}, ProgramEnvironment(Folder));
+    QCOMPARE(unknown.Exit, 2);
+    QVERIFY2(unknown.Err.contains("unknown option --inputs"), qPrintable(unknown.Err));
     const TRun help = RunProgram(program, {"--help"}, ProgramEnvironment(Folder));
     QCOMPARE(help.Exit, 0);
     QVERIFY(help.Out.contains("--input N=RAW"));
