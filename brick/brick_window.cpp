@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -18,6 +20,7 @@
 
 namespace {
 
+const QSize kFrameRoom(8, 40);       // what a window manager's frame and title bar may take
 constexpr int kVariableColumns = 4;  // the variables' table: four pairs of number and value a row
 constexpr int kVariableRows = TSimRcx::kVariables / kVariableColumns;
 
@@ -42,7 +45,13 @@ TBrickWindow::TBrickWindow(TBrickThread& brick, const QString& device, QWidget* 
   Picture = new TBrickPicture(central);
   row->addWidget(Picture, 0, Qt::AlignTop);
   row->addWidget(BuildSide(), 1);
-  setCentralWidget(central);
+  // The whole layout where the screen holds it; on a smaller screen (a large scale) it scrolls.
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(central);
+  setCentralWidget(scroll);
+  resize(central->minimumSizeHint().boundedTo(screen()->availableGeometry().size() - kFrameRoom));
   connect(Picture, &TBrickPicture::Pressed, this, &TBrickWindow::PressButton);
   ConnectInputs();
   FrameTimer.setInterval(kFrame);

@@ -4,6 +4,8 @@
 #include <QDial>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -250,6 +252,27 @@ class TstBrickWindow : public QObject {
     QCOMPARE(Window->Picture->FramesPainted, settled);
     Ask({0x21, 0x81});  // output A on: its wheel turns
     QTRY_VERIFY_WITH_TIMEOUT(Window->Picture->FramesPainted > settled + 2, 3000);
+  }
+
+  // The window fits its screen's free area: where the whole layout fits (scale 1) it shows all of
+  // it without scroll bars; on a smaller screen (scale 2, tst_brick_window_scale2) its content
+  // scrolls, and every control can be brought into view.
+  void theWindowFitsItsScreen() {
+    const QSize area = Window->screen()->availableGeometry().size();
+    QVERIFY2(Window->frameGeometry().width() <= area.width() && Window->frameGeometry().height() <= area.height(),
+             qPrintable(QString("%1x%2 on %3x%4").arg(Window->frameGeometry().width()).arg(Window->frameGeometry().height())
+                            .arg(area.width()).arg(area.height())));
+    auto* scroll = qobject_cast<QScrollArea*>(Window->centralWidget());
+    QVERIFY(scroll);
+    const QSize whole = scroll->widget()->minimumSizeHint();
+    const bool fits = whole.width() <= area.width() && whole.height() <= area.height() - 60;
+    if (fits) QCOMPARE(scroll->viewport()->size(), scroll->widget()->size());
+    for (QWidget* part : {static_cast<QWidget*>(Window->SoundLabel), static_cast<QWidget*>(Window->HoldButton),
+                          static_cast<QWidget*>(Window->Inputs[2])}) {
+      scroll->ensureWidgetVisible(part, 0, 0);
+      const QRect seen(part->mapTo(scroll->viewport(), QPoint(0, 0)), part->size());
+      QVERIFY2(scroll->viewport()->rect().contains(seen), qPrintable(part->metaObject()->className()));
+    }
   }
 
   // The title names the path the user gave the brick, not the terminal behind it.
