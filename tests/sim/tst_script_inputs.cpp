@@ -36,6 +36,10 @@ class TstScriptInputs : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(Raw(brick.Link, 1), QString("0"), 5000);
     QCOMPARE(Raw(brick.Link, 3), QString("20"));
     QTRY_COMPARE_WITH_TIMEOUT(brick.Heard().count("not understood"), 2, 5000);
+    // A script's last line without its line end still counts; the end of the script stops nothing.
+    brick.Say("input 2 444");
+    brick.EndInput();
+    QTRY_COMPARE_WITH_TIMEOUT(Raw(brick.Link, 2), QString("444"), 5000);
     QVERIFY(brick.Stop());
   }
 
