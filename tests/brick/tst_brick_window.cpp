@@ -148,6 +148,21 @@ class TstBrickWindow : public QObject {
     QCOMPARE(Window->SoundLabel->text(), QString("Tone: 880 Hz for 0.20 s"));
   }
 
+  // Three clicks in a row (15 ms each, shorter than a look at the brick) are played one after
+  // another, never two at once.
+  void shortSoundsArePlayedInTurn() {
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> played;
+    const QMetaObject::Connection heard =
+        connect(Window.get(), &TBrickWindow::SoundPlayed, this, [&] { played.push_back(clock.elapsed()); });
+    for (int click = 0; click < 3; ++click) Ask({0x51, 0x00});
+    QTRY_COMPARE_WITH_TIMEOUT(played.size(), size_t(3), 3000);
+    disconnect(heard);
+    for (size_t i = 1; i < played.size(); ++i)
+      QVERIFY2(played[i] - played[i - 1] >= 14, qPrintable(QString("%1 ms apart").arg(played[i] - played[i - 1])));
+  }
+
   // Sixteen notches a turn, and a step across the wrap is one step either way.
   void theRotationDialCountsSixteenATurn() {
     Ask({0x32, 0, 4});
