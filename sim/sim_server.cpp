@@ -74,7 +74,8 @@ bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& b
     else if (arg == "--speed" && i + 1 < argc && TakeSpeed(argv[i + 1], options.Speed)) ++i;
     else if (arg == "--input" && i + 1 < argc && TakeInput(argv[i + 1], options.Inputs)) ++i;
     else if (arg == "--input") {
-      bad = "--input" + (i + 1 < argc ? " " + std::string(argv[i + 1]) : "") + ": it takes N=RAW, N 1 to 3, RAW 0 to 1023";
+      bad = "--input" + (i + 1 < argc ? " " + std::string(argv[i + 1]) : "") +
+            ": it takes N=RAW, N 1 to 3, RAW 0 to 1023";
       return false;
     }
     else if (arg == "--pacing") options.Pacing = true;

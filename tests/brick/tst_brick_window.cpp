@@ -274,8 +274,9 @@ class TstBrickWindow : public QObject {
   // scrolls, and every control can be brought into view.
   void theWindowFitsItsScreen() {
     const QSize area = Window->screen()->availableGeometry().size();
-    QVERIFY2(Window->frameGeometry().width() <= area.width() && Window->frameGeometry().height() <= area.height(),
-             qPrintable(QString("%1x%2 on %3x%4").arg(Window->frameGeometry().width()).arg(Window->frameGeometry().height())
+    const QSize outer = Window->frameGeometry().size();
+    QVERIFY2(outer.width() <= area.width() && outer.height() <= area.height(),
+             qPrintable(QString("%1x%2 on %3x%4").arg(outer.width()).arg(outer.height())
                             .arg(area.width()).arg(area.height())));
     auto* scroll = qobject_cast<QScrollArea*>(Window->centralWidget());
     QVERIFY(scroll);

@@ -49,7 +49,8 @@ class TstScriptInputs : public QObject {
     for (const char* bad : {"4=10", "1=1024", "1", "x=3"}) {
       const TRun run = RunProgram(program, {"--input", bad}, ProgramEnvironment(Folder));
       QCOMPARE(run.Exit, 2);
-      QVERIFY2(run.Err.contains(QString("--input %1: it takes N=RAW, N 1 to 3, RAW 0 to 1023").arg(bad)), qPrintable(run.Err));
+      QVERIFY2(run.Err.contains(QString("--input %1: it takes N=RAW, N 1 to 3, RAW 0 to 1023").arg(bad)),
+               qPrintable(run.Err));
     }
     const TRun alone = RunProgram(program, {"--input"}, ProgramEnvironment(Folder));
     QCOMPARE(alone.Exit, 2);
