@@ -21,7 +21,7 @@
 
 namespace {
 
-const QSize kFrameRoom(8, 40);       // what a window manager's frame and title bar may take
+constexpr QSize kFrameRoom(8, 40);   // what a window manager's frame and title bar may take
 constexpr int kVariableColumns = 4;  // the variables' table: four pairs of number and value a row
 constexpr int kVariableRows = TSimRcx::kVariables / kVariableColumns;
 
