@@ -20,8 +20,12 @@ TBrickFace LookAt(TSimRcx& rcx, size_t& soundsSeen) {
   face.Datalog = rcx.Datalog();
   face.Message = rcx.Message;
   if (soundsSeen > rcx.Sounds.size()) soundsSeen = rcx.Sounds.size();
-  for (; soundsSeen < rcx.Sounds.size() && rcx.Sounds[soundsSeen].At <= rcx.Now(); ++soundsSeen)
-    if (rcx.Sounds[soundsSeen].Heard) face.NewSounds.push_back(rcx.Sounds[soundsSeen]);
+  // A sound never heard (dropped, or silenced by On-Off before its turn) holds back none after it.
+  for (; soundsSeen < rcx.Sounds.size(); ++soundsSeen) {
+    const TSimSound& sound = rcx.Sounds[soundsSeen];
+    if (sound.Heard && sound.At > rcx.Now()) break;
+    if (sound.Heard) face.NewSounds.push_back(sound);
+  }
   face.Clock = rcx.Now();
   return face;
 }

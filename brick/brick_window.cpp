@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "brick/brick_picture.h"
 #include "brick/sensor_control.h"
@@ -61,6 +63,9 @@ TBrickWindow::TBrickWindow(TBrickThread& brick, const QString& device, QWidget* 
   KeepClientSize(this, whole.grownBy(margins) + QSize(0, 4));  // a few rows to spare, so that nothing scrolls
   connect(Picture, &TBrickPicture::Pressed, this, &TBrickWindow::PressButton);
   ConnectInputs();
+  SoundTurn.setSingleShot(true);
+  SoundTurn.setTimerType(Qt::PreciseTimer);
+  connect(&SoundTurn, &QTimer::timeout, this, &TBrickWindow::PlayNextSound);
   FrameTimer.setInterval(kFrame);
   connect(&FrameTimer, &QTimer::timeout, this, &TBrickWindow::Refresh);
   FrameTimer.start();
@@ -206,10 +211,22 @@ void TBrickWindow::ShowVariables(const TBrickFace& face) {
   }
 }
 
+// Sounds that began between two looks are played in turn, as far apart as they began on the
+// brick (at its speed), so that short ones are not heard at once.
 void TBrickWindow::ShowSounds(const TBrickFace& face) {
-  for (const TSimSound& sound : face.NewSounds) {
-    const QString line = Sounds.Play(sound);
-    SoundLabel->setText(line);
-    emit SoundPlayed(line);
+  SoundsWaiting.insert(SoundsWaiting.end(), face.NewSounds.begin(), face.NewSounds.end());
+  if (!SoundTurn.isActive()) PlayNextSound();
+}
+
+void TBrickWindow::PlayNextSound() {
+  if (SoundsWaiting.empty()) return;
+  const TSimSound sound = SoundsWaiting.front();
+  SoundsWaiting.pop_front();
+  const QString line = Sounds.Play(sound);
+  SoundLabel->setText(line);
+  if (!SoundsWaiting.empty()) {
+    const TSimTime apart = std::max(TSimTime{0}, SoundsWaiting.front().At - sound.At);
+    SoundTurn.start(std::chrono::duration_cast<std::chrono::milliseconds>(apart / Brick.Speed()));
   }
+  emit SoundPlayed(line);
 }

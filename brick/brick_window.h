@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <chrono>
+#include <deque>
 
 #include "brick/brick_face.h"
 #include "brick/brick_sounds.h"
@@ -71,10 +72,13 @@ class TBrickWindow : public QMainWindow {
   void ShowLists(const TBrickFace& face);
   void ShowVariables(const TBrickFace& face);
   void ShowSounds(const TBrickFace& face);
+  void PlayNextSound();
 
   TBrickThread& Brick;
   TBrickSounds Sounds;
   size_t SoundsSeen = 0;
+  std::deque<TSimSound> SoundsWaiting;  // begun on the brick, not yet played: one after another
+  QTimer SoundTurn;                      // runs until the next waiting sound's turn
   TBrickFace Last;               // the last look, to paint only what changed
   bool LookedOnce = false;
   std::string LastStop;          // the debugger's stop last shown

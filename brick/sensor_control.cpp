@@ -22,6 +22,14 @@ QSlider* Slider(int from, int to, int at) {
   return slider;
 }
 
+// The slider's whole degrees for a raw value; beyond the sensor's range, the end it lies beyond
+// (a low raw value is hot).
+int SliderCelsius(const QSlider& slider, uint16_t raw) {
+  const int16_t tenths = SensorRules::TenthsCelsius(raw);
+  if (tenths != SensorRules::kOutOfRange) return static_cast<int>(std::lround(tenths / 10.0));
+  return raw < SensorRules::RawOfCelsius(0) ? slider.maximum() : slider.minimum();
+}
+
 const char* TypeCaption(uint8_t type) {
   static const char* const captions[] = {"raw", "touch", "temperature", "light", "rotation"};
   return type < 5 ? captions[type] : "raw";
@@ -84,9 +92,7 @@ void TSensorControl::Place(uint16_t raw, bool pressed) {
   Placed = raw;
   for (QSlider* slider : {RawSlider, TemperatureSlider, LightSlider}) slider->blockSignals(true);
   RawSlider->setValue(raw);
-  const int16_t tenths = SensorRules::TenthsCelsius(raw);
-  TemperatureSlider->setValue(tenths == SensorRules::kOutOfRange ? TemperatureSlider->minimum()
-                                                                 : static_cast<int>(std::lround(tenths / 10.0)));
+  TemperatureSlider->setValue(SliderCelsius(*TemperatureSlider, raw));
   LightSlider->setValue(SensorRules::Percent(raw));
   for (QSlider* slider : {RawSlider, TemperatureSlider, LightSlider}) slider->blockSignals(false);
   TouchButton->setDown(pressed);

@@ -24,7 +24,7 @@ void ServeUntilStopped(TSimServer& server, int stops) {
     if (::poll(watched, 2, -1) < 0 && errno != EINTR) return;
     if (watched[0].revents) return;
     if (!watched[1].revents) continue;
-    if (!(watched[1].revents & POLLIN) || !lines.Read(STDIN_FILENO)) watched[1].fd = -1;  // its end: serve on
+    if (!lines.Read(STDIN_FILENO)) watched[1].fd = -1;  // its end: serve on
     while (std::optional<std::string> line = lines.Next()) {
       const std::string complaint = ApplyInputLine(server.Served(), *line);
       if (!complaint.empty()) std::fprintf(stderr, "kelvaro-rcxsim: %s\n", complaint.c_str());

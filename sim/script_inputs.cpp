@@ -56,7 +56,10 @@ bool TLineReader::Read(int fd) {
   char chunk[kReadChunk];
   const ssize_t got = ::read(fd, chunk, sizeof chunk);
   if (got < 0) return errno == EAGAIN || errno == EINTR;
-  if (got == 0) return false;
+  if (got == 0) {
+    if (!Buffer.empty()) Buffer.push_back('\n');  // a last line without its line end is a line too
+    return false;
+  }
   Buffer.append(chunk, static_cast<size_t>(got));
   if (Buffer.size() > kLongestLine && Buffer.find('\n') == std::string::npos) Buffer.clear();
   return true;

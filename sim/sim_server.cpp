@@ -89,7 +89,7 @@ bool ParseSimOptions(int argc, char** argv, TSimOptions& options, std::string& b
   }
   for (const TGivenOption& option : line.Options)
     if (option.Name == "input" && !TakeInput(option.Value.c_str(), options.Inputs)) {
-      bad = "--input takes N=RAW, an input 1 to 3 and a raw reading 0 to 1023, not '" + option.Value + "'";
+      bad = "--input " + option.Value + ": it takes N=RAW, N 1 to 3, RAW 0 to 1023";
       return false;
     }
   options.LinkPath = line.Value("link");

@@ -4,6 +4,8 @@
 #include <QDial>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -146,6 +148,21 @@ class TstBrickWindow : public QObject {
     QCOMPARE(Window->SoundLabel->text(), QString("Tone: 880 Hz for 0.20 s"));
   }
 
+  // Three clicks in a row (15 ms each, shorter than a look at the brick) are played one after
+  // another, never two at once.
+  void shortSoundsArePlayedInTurn() {
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> played;
+    const QMetaObject::Connection heard =
+        connect(Window.get(), &TBrickWindow::SoundPlayed, this, [&] { played.push_back(clock.elapsed()); });
+    for (int click = 0; click < 3; ++click) Ask({0x51, 0x00});
+    QTRY_COMPARE_WITH_TIMEOUT(played.size(), size_t(3), 3000);
+    disconnect(heard);
+    for (size_t i = 1; i < played.size(); ++i)
+      QVERIFY2(played[i] - played[i - 1] >= 14, qPrintable(QString("%1 ms apart").arg(played[i] - played[i - 1])));
+  }
+
   // Sixteen notches a turn, and a step across the wrap is one step either way.
   void theRotationDialCountsSixteenATurn() {
     Ask({0x32, 0, 4});
@@ -194,6 +211,33 @@ class TstBrickWindow : public QObject {
     QCOMPARE(Reading(12, 1), int16_t(700));
   }
 
+  // A temperature out of the sensor's range puts the slider at the end it lies beyond: a low raw
+  // value is too hot, a high one too cold.
+  void theTemperatureSliderShowsWhichWayOutOfRange() {
+    Ask({0x32, 1, 2});
+    QSlider* slider = Window->Inputs[1]->TemperatureSlider;
+    QTRY_VERIFY_WITH_TIMEOUT(slider->isVisible(), 3000);
+    QCOMPARE(ApplyInputLine(*Brick, "input 2 100"), std::string());
+    QTRY_COMPARE_WITH_TIMEOUT(slider->value(), slider->maximum(), 3000);
+    QCOMPARE(Reading(9, 1), SensorRules::kOutOfRange);
+    QCOMPARE(ApplyInputLine(*Brick, "input 2 1000"), std::string());
+    QTRY_COMPARE_WITH_TIMEOUT(slider->value(), slider->minimum(), 3000);
+    QCOMPARE(Reading(12, 1), int16_t(1000));  // showing it sent nothing back
+  }
+
+  // Switched off, the brick never plays the sounds still waiting; the first sound after it is
+  // switched on again is heard at once, not after the time the dropped ones would have taken.
+  void aSoundAfterOnOffIsNotHeldBack() {
+    QSignalSpy heard(Window.get(), &TBrickWindow::SoundPlayed);
+    for (int tone = 0; tone < 3; ++tone) Ask({0x23, 0xB8, 0x01, 250});  // 440 Hz for 2.5 s each
+    QTRY_COMPARE_WITH_TIMEOUT(heard.count(), 1, 3000);
+    Click(TBrickButton::OnOff);
+    Click(TBrickButton::OnOff);
+    Ask({0x51, 0x01});
+    QTRY_COMPARE_WITH_TIMEOUT(heard.count(), 2, 2000);
+    QCOMPARE(heard[1][0].toString(), QString("Sound: beep"));
+  }
+
   // The View button's choice is marked on the picture: input 1 after one press, output A after four,
   // nothing again once the display is back on the watch.
   void theViewButtonMarksWhatTheDisplayShows() {
@@ -223,6 +267,24 @@ class TstBrickWindow : public QObject {
     QCOMPARE(Window->Picture->FramesPainted, settled);
     Ask({0x21, 0x81});  // output A on: its wheel turns
     QTRY_VERIFY_WITH_TIMEOUT(Window->Picture->FramesPainted > settled + 2, 3000);
+  }
+
+  // The window fits its screen's free area, and every control beside the picture can be brought
+  // into view (on a small screen that column scrolls; tst_window_manager tries scale 2).
+  void theWindowFitsItsScreen() {
+    const QSize area = Window->screen()->availableGeometry().size();
+    const QSize outer = Window->frameGeometry().size();
+    QVERIFY2(outer.width() <= area.width() && outer.height() <= area.height(),
+             qPrintable(QString("%1x%2 on %3x%4").arg(outer.width()).arg(outer.height())
+                            .arg(area.width()).arg(area.height())));
+    auto* scroll = qobject_cast<QScrollArea*>(Window->Side);
+    QVERIFY(scroll);
+    for (QWidget* part : {static_cast<QWidget*>(Window->SoundLabel), static_cast<QWidget*>(Window->HoldButton),
+                          static_cast<QWidget*>(Window->Inputs[2])}) {
+      scroll->ensureWidgetVisible(part, 0, 0);
+      const QRect seen(part->mapTo(scroll->viewport(), QPoint(0, 0)), part->size());
+      QVERIFY2(scroll->viewport()->rect().contains(seen), qPrintable(part->metaObject()->className()));
+    }
   }
 
   // The title names the path the user gave the brick, not the terminal behind it.

@@ -36,6 +36,10 @@ class TstScriptInputs : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(Raw(brick.LinkPath, 1), QString("0"), 5000);
     QCOMPARE(Raw(brick.LinkPath, 3), QString("20"));
     QTRY_COMPARE_WITH_TIMEOUT(brick.Heard().count("not understood"), 2, 5000);
+    // A script's last line without its line end still counts; the end of the script stops nothing.
+    brick.Say("input 2 444");
+    brick.EndInput();
+    QTRY_COMPARE_WITH_TIMEOUT(Raw(brick.LinkPath, 2), QString("444"), 5000);
     QVERIFY(brick.Stop());
   }
 
@@ -45,8 +49,15 @@ class TstScriptInputs : public QObject {
     for (const char* bad : {"4=10", "1=1024", "1", "x=3"}) {
       const TRun run = RunProgram(program, {"--input", bad}, ProgramEnvironment(Folder));
       QCOMPARE(run.Exit, 2);
-      QVERIFY2(run.Err.contains(QString("--input takes N=RAW") + ", an input 1 to 3 and a raw reading 0 to 1023, not '" + bad + "'"), qPrintable(run.Err));
+      QVERIFY2(run.Err.contains(QString("--input %1: it takes N=RAW, N 1 to 3, RAW 0 to 1023").arg(bad)),
+               qPrintable(run.Err));
     }
+    const TRun alone = RunProgram(program, {"--input"}, ProgramEnvironment(Folder));
+    QCOMPARE(alone.Exit, 2);
+    QVERIFY2(alone.Err.contains("--input needs N=RAW"), qPrintable(alone.Err));
+    const TRun unknown = RunProgram(program, {"--inputs", "1=3"}, ProgramEnvironment(Folder));
+    QCOMPARE(unknown.Exit, 2);
+    QVERIFY2(unknown.Err.contains("unknown option --inputs"), qPrintable(unknown.Err));
     const TRun help = RunProgram(program, {"--help"}, ProgramEnvironment(Folder));
     QCOMPARE(help.Exit, 0);
     QVERIFY(help.Out.contains("--input N=RAW"));

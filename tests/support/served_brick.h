@@ -37,6 +37,8 @@ class TServedBrick {
     Process.write(text);
     Process.waitForBytesWritten(5000);
   }
+  // Closes its standard input, as the end of a script does.
+  void EndInput() { Process.closeWriteChannel(); }
   // Every exchange heard so far (with --verbose), one "REQUEST -> REPLY" a line.
   QString Heard() {
     Exchanges += QString::fromLatin1(Process.readAllStandardError());
