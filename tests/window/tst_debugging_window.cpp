@@ -125,6 +125,15 @@ class TstDebuggingWindow : public QObject {
       QVERIFY2(follower.Following(), qPrintable(follower.Reason()));
     }
     QVERIFY(QTest::qWaitFor([&] { return !follower.Marks().isEmpty(); }, 10000));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->Memo1, Qt::Key_F6);  // the debugger's keys: pause, step, continue
+    QVERIFY(QTest::qWaitFor([&] { return follower.Stopped(); }, 10000));
+    const QList<TDebugFollower::TMark> before = follower.Marks();
+    QTest::keyClick(window->Memo1, Qt::Key_F10);
+    QVERIFY(QTest::qWaitFor([&] { return follower.Stopped() && follower.Marks().value(0).Line != before.value(0).Line; }, 10000));
+    QTest::keyClick(window->Memo1, Qt::Key_F5);
+    QVERIFY(QTest::qWaitFor([&] { return !follower.Stopped(); }, 10000));
     window->RemoteControl1->trigger();
     auto* remote = window->findChild<TRemoteControlWindow*>();
     QVERIFY(remote);
