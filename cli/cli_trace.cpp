@@ -142,8 +142,12 @@ int Trace(const QStringList& arguments, const TTowerRequest& tower) {
   const std::string socket = DebugSocketBeside(tower.Device.toStdString());
   TDebugClient client;
   if (std::string error; !client.Connect(socket, error)) {
-    Say(QStringLiteral("no simulated brick's debugging socket at %1 (%2): trace follows a program on "
-                       "kelvaro-rcxsim or kelvaro-brick only").arg(QString::fromStdString(socket), QString::fromStdString(error)));
+    if (ParseDebugEvent(error).Kind == TDebugEvent::TKind::Error)  // the brick is there, but held
+      Say(QStringLiteral("the simulated brick at %1 is already followed by another debugger (a window or another "
+                         "trace): end that one, then trace again").arg(tower.Device));
+    else
+      Say(QStringLiteral("no simulated brick's debugging socket at %1 (%2): trace follows a program on "
+                         "kelvaro-rcxsim or kelvaro-brick only").arg(QString::fromStdString(socket), QString::fromStdString(error)));
     return ExitNoBrick;
   }
   const QDateTime sent = Stamp(path);

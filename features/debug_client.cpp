@@ -22,6 +22,7 @@ constexpr TKindRow Kinds[] = {
     {"kelvaro-debug", TDebugEvent::TKind::Greeting}, {"at", TDebugEvent::TKind::At},
     {"end", TDebugEvent::TKind::End},                {"var", TDebugEvent::TKind::Var},
     {"timer", TDebugEvent::TKind::Timer},            {"output", TDebugEvent::TKind::Output},
+    {"program", TDebugEvent::TKind::Program},
     {"stopped", TDebugEvent::TKind::Stopped},        {"running", TDebugEvent::TKind::Running},
     {"stepping", TDebugEvent::TKind::Stepping},      {"ok", TDebugEvent::TKind::Ok},
     {"error", TDebugEvent::TKind::Error},            {"lost", TDebugEvent::TKind::Lost},
@@ -48,7 +49,7 @@ TDebugEvent ParseDebugEvent(const std::string& line) {
     case K::At: ReadAt(in, e); break;
     case K::End: case K::Stepping: in >> e.Task; break;
     case K::Var: case K::Timer: case K::Output: in >> e.Index >> e.Value; break;
-    case K::Lost: in >> e.Value; break;
+    case K::Lost: case K::Program: in >> e.Value; break;
     case K::Stopped: in >> e.Ms >> e.Text >> e.Task; break;
     case K::Ok: case K::Error: std::getline(in >> std::ws, e.Text); break;
     default: break;

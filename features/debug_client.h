@@ -7,7 +7,7 @@
 #include <vector>
 
 struct TDebugEvent {
-  enum class TKind { Greeting, At, End, Var, Timer, Output, Stopped, Running, Stepping, Ok, Error, Lost, Other };
+  enum class TKind { Greeting, At, End, Var, Timer, Output, Program, Stopped, Running, Stepping, Ok, Error, Lost, Other };
   TKind Kind = TKind::Other;
   long Ms = 0;            // at, stopped: the brick's time
   int Slot = 0;           // at
@@ -17,7 +17,7 @@ struct TDebugEvent {
   size_t Offset = 0;      // at: the next instruction
   bool Waiting = false;   // at: inside a Wait
   int Index = 0;          // var, timer, output
-  int Value = 0;          // var, timer, output; lost: how many
+  int Value = 0;          // var, timer, output; lost: how many; program: the slot
   std::string Text;       // stopped: why; error: the reason; ok: the command
 };
 

@@ -30,6 +30,7 @@ void TDebugFollower::End(const QString& why) {
   StepChanges.clear();
   IsStopped = false;
   StopTask = -1;
+  SentSlot = -1;
   Why = why;
   Refused.clear();
   emit Changed();
@@ -45,8 +46,22 @@ void TDebugFollower::ReadLines() {
     End(QStringLiteral("The simulated brick closed its debugging socket."));
     return;
   }
-  for (const std::string& line : lines) Take(ParseDebugEvent(line));
+  for (const std::string& line : lines) {
+    const TDebugEvent e = ParseDebugEvent(line);
+    if (LeftTheSentSlot(e))
+      return End(QStringLiteral("The simulated brick went to program %1: it no longer runs the program sent. "
+                                "Send it again to follow it.").arg(e.Value + 1));
+    Take(e);
+  }
   if (!lines.empty()) emit Changed();
+}
+
+// The map is of the program sent, in the slot the brick had then; the offsets of another slot's
+// program would mark, and stop at, statements it does not have.
+bool TDebugFollower::LeftTheSentSlot(const TDebugEvent& e) {
+  if (e.Kind != TDebugEvent::TKind::Program) return false;
+  if (SentSlot < 0) SentSlot = e.Value;
+  return e.Value != SentSlot;
 }
 
 void TDebugFollower::Take(const TDebugEvent& e) {

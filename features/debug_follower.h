@@ -66,6 +66,7 @@ class TDebugFollower : public QObject {
  private:
   void ReadLines();
   void Take(const TDebugEvent& e);
+  bool LeftTheSentSlot(const TDebugEvent& e);
   void Send(const std::string& line);
   std::string PlaceOf(const TMappedStatement& s) const;
 
@@ -82,4 +83,5 @@ class TDebugFollower : public QObject {
   QSet<int> Breaks;                    // records with a breakpoint
   bool IsStopped = false;
   int StopTask = -1;
+  int SentSlot = -1;                   // the program slot the brick had when it was followed
 };

@@ -124,6 +124,7 @@ void TDebugChannel::Accept() {
     ::close(fd);
     return;
   }
+  if (Client >= 0 && ClientGone()) DropClient();
   if (Client >= 0) {
     Send(fd, "error busy: another debugger is connected to this brick\n");
     ::close(fd);
@@ -135,6 +136,13 @@ void TDebugChannel::Accept() {
   Out = DebugProtocol::Greeting() + "\n";
   Skipping = false;
   Brick->WithBrickNow([this](TSimBrick& b) { Session.Attach(b.Rcx); });
+}
+
+// A debugger that closed just before the next one came (a window sending again does so at once)
+// may still have lines unread: it is gone all the same, and the newcomer is not refused for it.
+bool TDebugChannel::ClientGone() const {
+  pollfd fd{Client, 0, 0};
+  return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR));
 }
 
 bool TDebugChannel::ReadClient() {

@@ -34,6 +34,7 @@ class TDebugChannel {
   bool Listen(const std::string& path);
   void Serve();
   void Accept();
+  bool ClientGone() const;
   bool ReadClient();
   bool WriteClient();
   void Lines();

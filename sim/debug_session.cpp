@@ -188,6 +188,7 @@ void TDebugSession::ReportPlaces(TSimRcx& rcx, std::string& out, bool all) {
 }
 
 void TDebugSession::ReportValues(TSimRcx& rcx, std::string& out, bool all) {
+  if (all || rcx.Program != Slot) out += "program " + std::to_string(Slot = rcx.Program) + "\n";
   for (int i = 0; i < TSimRcx::kVariables; ++i)
     if (all || rcx.Variables[i] != Variables[i])
       out += "var " + std::to_string(i) + " " + std::to_string(Variables[i] = rcx.Variables[i]) + "\n";

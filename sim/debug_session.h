@@ -59,6 +59,7 @@ class TDebugSession {
   std::string StopLine;                  // a stop to report, after the places and values
   std::string Stop;                      // StopText
   bool Fresh = true;                     // the next report tells everything
+  int Slot = -1;                         // the program slot last told
   std::array<TSimRcx::TTaskPlace, TSimRcx::kTasks> Places{};
   std::array<int16_t, TSimRcx::kVariables> Variables{};
   std::array<int16_t, TSimRcx::kTimers> Timers{};

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "features/debug_client.h"
 #include "sim/sim_server.h"
 #include "tests/support/program_process.h"
 
@@ -152,6 +153,21 @@ class TestTrace : public QObject {
     const TRun run = RunCli(brick.Folder, {"--tower", brick.Link, "trace", Example("touch_stop.klx")});
     QCOMPARE(run.Exit, 3);
     QVERIFY2(run.Err.contains("no simulated brick's debugging socket at " + brick.Link + ".debug"), qPrintable(run.Err));
+    QVERIFY(brick.Server.Served().WithBrick([](TSimBrick& b) { return b.Requests.empty(); }));
+  }
+
+  // The brick is there but another debugger holds it: the trace says so and what to do, not that
+  // there is no simulated brick, and sends nothing.
+  void ABrickAlreadyFollowedIsNamedAsSuch() {
+    TBrick brick;
+    QVERIFY(brick.Started);
+    TDebugClient holder;
+    std::string error;
+    QVERIFY2(holder.Connect((brick.Link + ".debug").toStdString(), error), error.c_str());
+    const TRun run = RunCli(brick.Folder, {"--tower", brick.Link, "trace", Example("touch_stop.klx")});
+    QCOMPARE(run.Exit, 3);
+    QVERIFY2(run.Err.contains("is already followed by another debugger"), qPrintable(run.Err));
+    QVERIFY2(!run.Err.contains("no simulated brick"), qPrintable(run.Err));
     QVERIFY(brick.Server.Served().WithBrick([](TSimBrick& b) { return b.Requests.empty(); }));
   }
 };

@@ -113,6 +113,19 @@ TEST_F(DebugChannel, ASecondDebuggerIsRefusedPolitely) {
   EXPECT_EQ(first.Await("ok"), "ok state");
 }
 
+// A window that sends again lets go of the brick and comes back at once; the brick must not
+// take the debugger that just went, its last line still unread, for one still there.
+TEST_F(DebugChannel, ADebuggerThatComesBackAtOnceIsTaken) {
+  for (int turn = 0; turn < 40; ++turn) {
+    TDebugger gone(Path);
+    ASSERT_EQ(gone.Await("kelvaro-debug"), "kelvaro-debug 1");
+    gone.Say("pause\n");
+    gone.Close();
+    TDebugger next(Path);
+    ASSERT_EQ(next.Await("kelvaro-debug"), "kelvaro-debug 1") << "turn " << turn;
+  }
+}
+
 TEST_F(DebugChannel, BadLinesGetAnErrorAndTheLineAfterStillWorks) {
   TDebugger debugger(Path);
   debugger.Say(std::string(5000, 'x') + "\n");

@@ -117,6 +117,22 @@ TEST(DebugSession, ADebuggerThatGoesLetsTheBrickRunOn) {
   EXPECT_EQ(p.Rcx.Variables[1], 7);
 }
 
+// The slot is told first and again only when the brick goes to another: a debugger's places are
+// in the current slot's program, and it must know when that is no longer the one it sent.
+TEST(DebugSession, TheProgramSlotIsToldFirstAndWhenItChanges) {
+  TLoopProgram p;
+  const auto report = [&p] {
+    std::string out;
+    p.Session.Report(p.Rcx, out);
+    return out;
+  };
+  EXPECT_NE(report().find("program 0\n"), std::string::npos);
+  EXPECT_EQ(report().find("program"), std::string::npos);
+  p.Rcx.Execute({0x91, 2});  // select program 3
+  EXPECT_NE(report().find("program 2\n"), std::string::npos);
+  EXPECT_EQ(report().find("program"), std::string::npos);
+}
+
 TEST(DebugSession, RunToStopsOnceAndBadPlacesChangeNothing) {
   TLoopProgram p;
   EXPECT_EQ(p.Say("break set task 0 1"), "error no instruction of task 0 starts at offset 1\n");

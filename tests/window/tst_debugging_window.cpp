@@ -5,6 +5,8 @@
 // start nothing is offered, and the strip says why.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -16,6 +18,7 @@
 #include "sim/pty_brick.h"
 #include "tests/support/window_on_brick.h"
 #include "window/debug_margin.h"
+#include "window/remote_control_window.h"
 #include "window/simulated_brick.h"
 
 namespace {
@@ -103,6 +106,43 @@ class TstDebuggingWindow : public QObject {
     QVERIFY(!window->Pause1->isEnabled());
     QVERIFY(window->DebugStrip->text().contains("The text changed since the send"));
     QVERIFY(HighlightedLines(memo).isEmpty());
+  }
+
+  // Sending again is followed again, each time; the brick gone to another program slot (by the
+  // remote control here, as by its Prgm button) no longer runs what was sent and is let go.
+  void aSecondSendIsFollowedAndAnotherSlotEndsIt() {
+    QTemporaryDir folder;
+    auto window = std::make_unique<TFormEditProgram>(TBrickLink::Tower(folder.filePath("no-tower")));
+    window->Beep = [] {};
+    window->show();
+    QVERIFY(QTest::qWaitFor([&window] { return !window->Link.StartupLinkTestPending(); }, 20000));
+    window->SimulatedBrick1->trigger();
+    CheckAndSend(*window);
+    TDebugFollower& follower = *window->Debugger;
+    QVERIFY2(QTest::qWaitFor([&] { return follower.Following(); }, 10000), qPrintable(follower.Reason()));
+    for (int send = 0; send < 6; ++send) {
+      window->Download1->trigger();
+      QVERIFY2(follower.Following(), qPrintable(follower.Reason()));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !follower.Marks().isEmpty(); }, 10000));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->Memo1, Qt::Key_F6);  // the debugger's keys: pause, step, continue
+    QVERIFY(QTest::qWaitFor([&] { return follower.Stopped(); }, 10000));
+    const QList<TDebugFollower::TMark> before = follower.Marks();
+    QTest::keyClick(window->Memo1, Qt::Key_F10);
+    QVERIFY(QTest::qWaitFor([&] { return follower.Stopped() && follower.Marks().value(0).Line != before.value(0).Line; }, 10000));
+    QTest::keyClick(window->Memo1, Qt::Key_F5);
+    QVERIFY(QTest::qWaitFor([&] { return !follower.Stopped(); }, 10000));
+    window->RemoteControl1->trigger();
+    auto* remote = window->findChild<TRemoteControlWindow*>();
+    QVERIFY(remote);
+    remote->ComboSlot->setCurrentIndex(2);
+    remote->ButtonSlot->click();
+    QVERIFY(QTest::qWaitFor([&] { return !follower.Following(); }, 10000));
+    QVERIFY2(window->DebugStrip->text().contains("went to program 3"), qPrintable(window->DebugStrip->text()));
+    QVERIFY(!window->DebugMargin->isVisible());
+    QVERIFY(HighlightedLines(*window->Memo1).isEmpty());
   }
 
   void aBrickTheWindowDidNotStartIsNotOffered() {
