@@ -6,18 +6,22 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "features/watch_sampler.h"
 #include "language/identifier_tables.h"
 #include "window/form_edit_program.h"
 #include "window/memory_bar.h"
+#include "window/window_frame.h"
 
 namespace {
 
@@ -51,6 +55,19 @@ class TRangeSpin : public QSpinBox {
   }
 };
 
+// The controls scroll where the screen is smaller than they are (a small screen at a large scale).
+// The arrow keys it would scroll by go on to the window, whose keyboard drive they are.
+class TControlsScroll : public QScrollArea {
+ public:
+  explicit TControlsScroll(QWidget* controls) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setWidgetResizable(true);
+    setWidget(controls);
+  }
+  void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+};
+
 }  // namespace
 
 QSpinBox* TRemoteControlWindow::Spin(const QString& what, int low, int high, int value, const QString& unit) {
@@ -69,7 +86,8 @@ TRemoteControlWindow::TRemoteControlWindow(TLinkSession& session, std::function<
     : QWidget(parent, Qt::Window), Control(session), UserStrings(std::move(userStrings)) {
   setWindowTitle("Remote control");
   setAttribute(Qt::WA_QuitOnClose, false);  // the main window alone decides when the program ends
-  auto* grid = new QGridLayout(this);
+  auto* controls = new QWidget;
+  auto* grid = new QGridLayout(controls);
   LabelStatus = new QLabel("Ready");
   LabelStatus->setObjectName("RemoteStatus");
   grid->addWidget(BuildOutputs(), 0, 0);
@@ -80,7 +98,10 @@ TRemoteControlWindow::TRemoteControlWindow(TLinkSession& session, std::function<
   grid->addWidget(BuildSettings(), 2, 1);
   grid->addWidget(BuildStatements(), 3, 0, 1, 2);
   grid->addWidget(BuildMemory(), 4, 0, 1, 2);
-  grid->addWidget(LabelStatus, 5, 0, 1, 2);
+  // The status line stays in sight however far the controls are scrolled.
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(new TControlsScroll(controls), 1);
+  column->addWidget(LabelStatus);
   Live = new QTimer(this);
   connect(Live, &QTimer::timeout, this, &TRemoteControlWindow::LiveTimer);
   // After any send, the main window's as well, the memory view shows what the brick now holds.
@@ -88,11 +109,32 @@ TRemoteControlWindow::TRemoteControlWindow(TLinkSession& session, std::function<
     if (step == TSendStep::Ended && isVisible()) QTimer::singleShot(0, this, [this] { ReadMemory(false); });
   });
   const QByteArray geometry = QSettings("Kelvaro", "Kelvaro").value(kGeometryKey).toByteArray();
-  if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(760, 720);
+  if (geometry.isEmpty() || !restoreGeometry(geometry)) KeepOuterSize(this, OpeningSize(controls));
+  else KeepOnScreen();
   if (parent) parent->installEventFilter(this);
 }
 
 TRemoteControlWindow::~TRemoteControlWindow() = default;
+
+// The height a title bar may take before the window manager has told its frame.
+int TRemoteControlWindow::TitleAllowance() const { return 2 * fontMetrics().height(); }
+
+// All the controls and the status line, with room for a title bar; KeepOuterSize cuts it to the screen.
+QSize TRemoteControlWindow::OpeningSize(const QWidget* controls) const {
+  const QMargins margins = layout()->contentsMargins();
+  const QSize inner = controls->sizeHint() + QSize(0, layout()->spacing() + LabelStatus->sizeHint().height());
+  return inner.grownBy(margins) + QSize(0, TitleAllowance());
+}
+
+// A place remembered on a larger screen or at a smaller scale: the window is cut to the room the
+// screen has from there, and moved only where that room is too small to work in.
+void TRemoteControlWindow::KeepOnScreen() {
+  const QRect area = screen()->availableGeometry();
+  const auto room = [&] { return QSize(area.right() + 1 - x(), area.bottom() + 1 - y() - TitleAllowance()); };
+  if (room().width() < area.width() / 2 || room().height() < area.height() / 2)
+    move(PlaceInArea(area, size().boundedTo(area.size()), geometry().center()));
+  resize(size().boundedTo(room()));
+}
 
 // One window, made at the first "Remote control...", checking with the user strings of the moment.
 void TFormEditProgram::RemoteControl1Click() {

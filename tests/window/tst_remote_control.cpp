@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -194,6 +196,23 @@ class TestRemoteControl : public QObject {
     QCOMPARE(outputs[2] & 0x88, 0x80);  // C on, forward
     Key(focus, QEvent::KeyPress, Qt::Key_Space);
     QCOMPARE(HeardSince(Brick, before), QStringList({"e1 84", "e1 01", "21 85", "50", "21 47"}));
+  }
+
+  // A screen smaller than the controls (800x800 offscreen, half that at scale 2): the window stays on
+  // it, its controls scroll, the status line stays in sight and the arrows still drive.
+  void windowFitsASmallScreen() {
+    const QRect area = Remote->screen()->availableGeometry();
+    QVERIFY2(area.contains(Remote->frameGeometry()), qPrintable(QStringLiteral("%1x%2 at %5,%6 on %3x%4")
+        .arg(Remote->frameGeometry().width()).arg(Remote->frameGeometry().height()).arg(area.width()).arg(area.height()).arg(Remote->x()).arg(Remote->y())));
+    auto* scroll = Remote->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    scroll->ensureWidgetVisible(Remote->MemoryText);
+    QVERIFY(Remote->MemoryText->visibleRegion().boundingRect().height() > 0);
+    QVERIFY(Remote->rect().contains(QRect(Remote->LabelStatus->mapTo(Remote, QPoint()), Remote->LabelStatus->size())));
+    const size_t before = HeardCount(Brick);
+    Key(Remote->LabelSlot, QEvent::KeyPress, Qt::Key_Up);
+    Key(Remote->LabelSlot, QEvent::KeyRelease, Qt::Key_Up);
+    QCOMPARE(HeardSince(Brick, before), QStringList({"e1 85", "21 85", "21 45"}));
   }
 
   // A key held while the focus goes to another window: its release never comes, so A and C stop.
