@@ -37,8 +37,10 @@ int DoLinesOfInput(TRemoteControl& control) {
   for (int line = 1;; ++line) {
     const QByteArray bytes = input.readLine();
     if (bytes.isEmpty()) break;
-    const QString text = QString::fromUtf8(bytes).trimmed();
-    if (text.isEmpty()) continue;
+    // The line's indentation stays, so that an error's column is the one in the line as typed.
+    QString text = QString::fromUtf8(bytes);
+    while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+    if (text.trimmed().isEmpty()) continue;
     const TStatementCheck check = CheckStatementLine(text);
     const int code = !Checked(check, "<stdin>", line) ? ExitCheckError : Carried(control.Statements(check.Program));
     if (code == ExitNoBrick) return code;

@@ -65,6 +65,16 @@ class TestCliRemote : public QObject {
     QTRY_COMPARE(Requests(sim), QStringList({"10", "51 01", "21 44"}));
   }
 
+  // An indented line: the column of its error counts from the line as it was typed.
+  void doTellsTheColumnOfAnIndentedLine() {
+    QTemporaryDir folder;
+    TRcxSimProcess sim(folder);
+    const TRun run = RunCli(folder, {"--tower", sim.Link, "do", "-"}, nullptr, "   Off(Motor_q)\n  On(Motor_a)\n");
+    QCOMPARE(run.Exit, 1);
+    QVERIFY2(run.Err.contains("<stdin>:1:8: Error 22"), qPrintable(run.Err));
+    QTRY_COMPARE(Requests(sim), QStringList({"10", "21 81"}));
+  }
+
   // A person at a terminal: each line reaches the brick as soon as it is typed, before the next.
   void doCarriesOutEachLineWhenItIsRead() {
     QTemporaryDir folder;
