@@ -37,8 +37,10 @@ QStringList Names(IdentCategory category) {
   return names;
 }
 
+// Chosen with the mouse, a list leaves the focus where the arrow keys drive rather than change it.
 QComboBox* Combo(const QStringList& items) {
   auto* combo = new QComboBox;
+  combo->setFocusPolicy(Qt::NoFocus);
   combo->addItems(items);
   return combo;
 }

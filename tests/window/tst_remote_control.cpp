@@ -1,6 +1,7 @@
 // "Remote control..." in the real window on the simulated brick behind a pseudo-terminal: every
 // control's effect read back from the brick, the keyboard drive with auto-repeat, the statement
 // line with its errors and its history, the memory view after a send, and a link held elsewhere.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,6 +214,23 @@ class TestRemoteControl : public QObject {
     Key(Remote->LabelSlot, QEvent::KeyPress, Qt::Key_Up);
     Key(Remote->LabelSlot, QEvent::KeyRelease, Qt::Key_Up);
     QCOMPARE(HeardSince(Brick, before), QStringList({"e1 85", "21 85", "21 45"}));
+  }
+
+  // A list chosen with the mouse keeps no focus: the arrows pressed next drive, and do not choose
+  // another sensor type on the brick.
+  void arrowsDriveAfterAListIsChosen() {
+    QComboBox* type = Remote->ComboType[0];
+    QTest::mouseClick(type, Qt::LeftButton);
+    QTRY_VERIFY(type->view()->isVisible());
+    type->hidePopup();
+    QTRY_VERIFY(!type->view()->isVisible());
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    const size_t before = HeardCount(Brick);
+    Key(focus, QEvent::KeyPress, Qt::Key_Down);
+    Key(focus, QEvent::KeyRelease, Qt::Key_Down);
+    QCOMPARE(HeardSince(Brick, before), QStringList({"e1 05", "21 85", "21 45"}));
+    QCOMPARE(type->currentIndex(), 0);
   }
 
   // A key held while the focus goes to another window: its release never comes, so A and C stop.
