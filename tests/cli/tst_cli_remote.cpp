@@ -92,6 +92,24 @@ class TestCliRemote : public QObject {
     QCOMPARE(cli.exitCode(), 0);
   }
 
+  // A brick whose batteries were out answers the Alive from its ROM: do and memory say how to
+  // mend it and exit 4 (the RCX refused), as the other commands do, rather than to switch it on.
+  void withoutFirmwareTheAdviceIsTold_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("do") << QStringList({"do", "On(Motor_a)"});
+    QTest::newRow("do -") << QStringList({"do", "-"});
+    QTest::newRow("memory") << QStringList({"memory"});
+  }
+  void withoutFirmwareTheAdviceIsTold() {
+    QFETCH(QStringList, command);
+    QTemporaryDir folder;
+    TRcxSimProcess sim(folder, {"--no-firmware"});
+    const TRun run = RunCli(folder, QStringList{"--tower", sim.Link} + command, nullptr, "On(Motor_a)\n");
+    QVERIFY2(run.Err.contains("no firmware") && run.Err.contains("kelvaro-cli firmware FILE"), qPrintable(run.Err));
+    QVERIFY2(!run.Err.contains("switched on"), qPrintable(run.Err));
+    QCOMPARE(run.Exit, 4);
+  }
+
   void memoryShowsWhatASendStored() {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);

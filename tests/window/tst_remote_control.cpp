@@ -233,6 +233,18 @@ class TestRemoteControl : public QObject {
     QCOMPARE(type->currentIndex(), 0);
   }
 
+  // A brick whose batteries were out answers the link test from its ROM, then nothing: the status
+  // line says how to mend it, not to switch it on.
+  void brickWithoutFirmwareIsToldWhatToDo() {
+    Window.reset();
+    Brick.WithBrick([](TSimBrick& b) { b.Rcx.RemoveFirmware(); });
+    QVERIFY(OpenWindow(Window, TowerOnPort(1, QString::fromStdString(Brick.SlavePath()))));
+    OpenRemote();
+    Remote->ButtonForward[0]->click();
+    Brick.WithBrick([](TSimBrick& b) { b.Rcx.FirmwareInstalled = true; });
+    QVERIFY2(Status().contains("no firmware") && Status().contains("Firmware..."), qPrintable(Status()));
+  }
+
   // A key held while the focus goes to another window: its release never comes, so A and C stop.
   void leavingTheWindowStopsAHeldDrive() {
     Remote->activateWindow();
