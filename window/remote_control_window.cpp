@@ -80,6 +80,10 @@ QSpinBox* TRemoteControlWindow::Spin(const QString& what, int low, int high, int
   const QString range = QStringLiteral("%1 is %2 to %3%4").arg(what).arg(low).arg(high).arg(unit.isEmpty() ? QString() : u' ' + unit);
   spin->setToolTip(range);
   spin->Refused = [this, range] { LabelStatus->setText("Refused: " + range); };
+  // Enter gives the value and the keyboard back to the drive: the next arrow drives, not steps.
+  connect(spin, &QSpinBox::editingFinished, this, [this, spin] {
+    if (spin->hasFocus()) LabelDrive->setFocus();
+  });
   if (!unit.isEmpty()) spin->setSuffix(u' ' + unit);
   return spin;
 }

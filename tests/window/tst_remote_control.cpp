@@ -233,6 +233,22 @@ class TestRemoteControl : public QObject {
     QCOMPARE(type->currentIndex(), 0);
   }
 
+  // A value typed and entered: the next arrow drives rather than steps the value on the brick.
+  void arrowsDriveAfterAValueIsEntered() {
+    QSpinBox* power = Remote->SpinPower[1];
+    power->setFocus();
+    power->selectAll();
+    QTest::keyClicks(power, "3");
+    QTest::keyClick(power, Qt::Key_Return);
+    QCOMPARE(OnBrick([](TSimRcx& rcx) { return rcx.Outputs[1] & 0x07; }), 3);
+    const size_t before = HeardCount(Brick);
+    QWidget* focus = QApplication::focusWidget();
+    Key(focus, QEvent::KeyPress, Qt::Key_Up);
+    Key(focus, QEvent::KeyRelease, Qt::Key_Up);
+    QCOMPARE(HeardSince(Brick, before), QStringList({"e1 85", "21 85", "21 45"}));
+    QCOMPARE(power->value(), 3);
+  }
+
   // A brick whose batteries were out answers the link test from its ROM, then nothing: the status
   // line says how to mend it, not to switch it on.
   void brickWithoutFirmwareIsToldWhatToDo() {
