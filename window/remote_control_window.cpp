@@ -45,8 +45,8 @@ QComboBox* Combo(const QStringList& items) {
   return combo;
 }
 
-// A field that takes only its range: a keystroke that would leave it is refused, and the status
-// line names the range.
+// A field that takes only its range: a keystroke that would leave it, or a value entered short of
+// it, is refused, and the status line names the range.
 class TRangeSpin : public QSpinBox {
  public:
   std::function<void()> Refused;
@@ -54,6 +54,11 @@ class TRangeSpin : public QSpinBox {
     const QValidator::State state = QSpinBox::validate(text, position);
     if (state == QValidator::Invalid && Refused) Refused();
     return state;
+  }
+  // A value left short of the range ("0" where it starts at 1) is refused as it is entered.
+  void fixup(QString& text) const override {
+    QSpinBox::fixup(text);
+    if (Refused) Refused();
   }
 };
 

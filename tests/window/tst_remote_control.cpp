@@ -352,6 +352,32 @@ class TestRemoteControl : public QObject {
 
   // The main window's send while the inputs are read live waits for the reading under way, then
   // has the link to itself: no poll goes out between its first request and its last.
+  // A value entered short of its range ("0" where it starts at 1) is refused too, naming the range,
+  // and the field keeps its value.
+  void shortValueIsRefusedWhenEntered() {
+    const struct {
+      QSpinBox* Field;
+      const char* Typed;
+      QString Told;
+    } cases[] = {
+        {Remote->SpinMessage, "0", "Refused: A message is 1 to 255"},
+        {Remote->SpinFrequency, "0", "Refused: The frequency is 1 to 20000 Hz"},
+        {Remote->SpinInterval, "1", QStringLiteral("Refused: The interval is %1 to 60000 ms").arg(MinimumWatchInterval(9))},
+    };
+    const size_t before = HeardCount(Brick);
+    for (const auto& row : cases) {
+      const int value = row.Field->value();
+      row.Field->setFocus();
+      row.Field->selectAll();
+      QTest::keyClicks(row.Field, row.Typed);
+      QTest::keyClick(row.Field, Qt::Key_Return);
+      QCOMPARE(Status(), row.Told);
+      QCOMPARE(row.Field->value(), value);
+      Remote->LabelStatus->setText("Ready");
+    }
+    QVERIFY(HeardSince(Brick, before).isEmpty());
+  }
+
   void sendWhileLiveHasTheLinkToItself() {
     Remote->SpinInterval->setValue(Remote->SpinInterval->minimum());
     Remote->CheckLive->setChecked(true);
