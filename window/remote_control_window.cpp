@@ -115,9 +115,11 @@ TRemoteControlWindow::TRemoteControlWindow(TLinkSession& session, std::function<
   column->addWidget(LabelStatus);
   Live = new QTimer(this);
   connect(Live, &QTimer::timeout, this, &TRemoteControlWindow::LiveTimer);
-  // After any send, the main window's as well, the memory view shows what the brick now holds.
-  connect(&session, &TLinkSession::SendStepped, this, [this](TSendStep step) {
-    if (step == TSendStep::Ended && isVisible()) QTimer::singleShot(0, this, [this] { ReadMemory(false); });
+  // After any send, the main window's as well, the memory view shows what the brick now holds;
+  // a brick that stayed silent in the send is not asked again behind the user's back.
+  connect(&session, &TLinkSession::SendStepped, this, [this, &session](TSendStep step) {
+    if (step == TSendStep::Ended && isVisible() && session.Spirit.PortDiagnostic().isEmpty())
+      QTimer::singleShot(0, this, [this] { ReadMemory(false); });
   });
   const QByteArray geometry = QSettings("Kelvaro", "Kelvaro").value(kGeometryKey).toByteArray();
   if (geometry.isEmpty() || !restoreGeometry(geometry)) KeepOuterSize(this, OpeningSize(controls));

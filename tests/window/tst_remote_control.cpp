@@ -413,6 +413,20 @@ class TestRemoteControl : public QObject {
   }
 
   // A silent brick: the operation says so and the window stays usable; the next click asks again.
+  // A statement line the brick did not answer: the memory view does not follow it by asking the
+  // silent brick again.
+  void silentStatementAsksNothingMore() {
+    Brick.WithBrick([](TSimBrick& b) { b.Faults.DropReplies = -1; });
+    const size_t before = HeardCount(Brick);
+    Remote->EditStatements->setText("Off(Motor_a)");
+    QTest::keyClick(Remote->EditStatements, Qt::Key_Return);
+    QVERIFY2(Status().startsWith("The RCX did not answer"), qPrintable(Status()));
+    QTest::qWait(200);
+    Brick.WithBrick([](TSimBrick& b) { b.Faults.DropReplies = 0; });
+    const QStringList heard = HeardSince(Brick, before);
+    QVERIFY2(!heard.isEmpty() && !heard.contains("20"), qPrintable(heard.join(" | ")));
+  }
+
   void silentBrickIsReportedAndNotRetried() {
     Brick.WithBrick([](TSimBrick& b) { b.Faults.DropReplies = -1; });
     Remote->ButtonOff[0]->click();
