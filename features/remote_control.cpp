@@ -225,6 +225,8 @@ std::optional<TBrickMemoryMap> TRemoteControl::Memory(QString& reason) {
 // reason behind, since immediate records report nothing.
 TRemoteResult TRemoteControl::Statements(const TCommandList& program) {
   if (Occupied()) return {false, RemoteOccupied};
+  // The send would refuse for this too, in a box over the main window: the line says it itself.
+  if (!Session.FirmwareAdvice().isEmpty()) return {false, Session.FirmwareAdvice()};
   TSendResult sent;
   try {
     sent = Session.Send(program, {.Checked = true, .TestLink = false, .TakePostedEvents = true});

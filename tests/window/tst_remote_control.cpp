@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "features/memory_table.h"
 #include "features/watch_sampler.h"
@@ -249,18 +250,6 @@ class TestRemoteControl : public QObject {
     QCOMPARE(power->value(), 3);
   }
 
-  // A brick whose batteries were out answers the link test from its ROM, then nothing: the status
-  // line says how to mend it, not to switch it on.
-  void brickWithoutFirmwareIsToldWhatToDo() {
-    Window.reset();
-    Brick.WithBrick([](TSimBrick& b) { b.Rcx.RemoveFirmware(); });
-    QVERIFY(OpenWindow(Window, TowerOnPort(1, QString::fromStdString(Brick.SlavePath()))));
-    OpenRemote();
-    Remote->ButtonForward[0]->click();
-    Brick.WithBrick([](TSimBrick& b) { b.Rcx.FirmwareInstalled = true; });
-    QVERIFY2(Status().contains("no firmware") && Status().contains("Firmware..."), qPrintable(Status()));
-  }
-
   // A key held while the focus goes to another window: its release never comes, so A and C stop.
   void leavingTheWindowStopsAHeldDrive() {
     Remote->activateWindow();
@@ -442,6 +431,33 @@ class TestRemoteControl : public QObject {
     Brick.WithBrick([](TSimBrick& b) { b.Faults.DropReplies = 0; });
     Remote->ButtonOff[0]->click();
     QCOMPARE(Status(), QString("Output A off"));
+  }
+
+  // A brick whose batteries were out answers the link test from its ROM, then nothing: the status
+  // line says how to mend it, not to switch it on.
+  void brickWithoutFirmwareIsToldWhatToDo() {
+    Window.reset();
+    Brick.WithBrick([](TSimBrick& b) { b.Rcx.RemoveFirmware(); });
+    QVERIFY(OpenWindow(Window, TowerOnPort(1, QString::fromStdString(Brick.SlavePath()))));
+    OpenRemote();
+    Remote->ButtonForward[0]->click();
+    QVERIFY2(Status().contains("no firmware") && Status().contains("Firmware..."), qPrintable(Status()));
+    // The statement line says it in its status line too, and opens no box over the main window.
+    Remote->LabelStatus->setText("Ready");
+    bool boxOpened = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&boxOpened] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        boxOpened = true;
+        box->close();
+      }
+    });
+    closer.start(20);
+    Remote->EditStatements->setText("On(Motor_a)");
+    QTest::keyClick(Remote->EditStatements, Qt::Key_Return);
+    Brick.WithBrick([](TSimBrick& b) { b.Rcx.FirmwareInstalled = true; });
+    QVERIFY2(Status().contains("no firmware"), qPrintable(Status()));
+    QVERIFY(!boxOpened);
   }
 };
 
