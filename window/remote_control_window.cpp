@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "features/watch_sampler.h"
 #include "language/identifier_tables.h"
@@ -37,9 +38,16 @@ QStringList Names(IdentCategory category) {
   return names;
 }
 
+// A list the wheel scrolls past: turning it over a list would choose on the brick what the user
+// only meant to scroll by.
+class TChoiceList : public QComboBox {
+ public:
+  void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
 // Chosen with the mouse, a list leaves the focus where the arrow keys drive rather than change it.
 QComboBox* Combo(const QStringList& items) {
-  auto* combo = new QComboBox;
+  auto* combo = new TChoiceList;
   combo->setFocusPolicy(Qt::NoFocus);
   combo->addItems(items);
   return combo;
@@ -54,6 +62,11 @@ class TRangeSpin : public QSpinBox {
     const QValidator::State state = QSpinBox::validate(text, position);
     if (state == QValidator::Invalid && Refused) Refused();
     return state;
+  }
+  // The wheel steps only a field being typed in; over any other it scrolls the controls.
+  void wheelEvent(QWheelEvent* event) override {
+    if (hasFocus()) QSpinBox::wheelEvent(event);
+    else event->ignore();
   }
   // A value left short of the range ("0" where it starts at 1) is refused as it is entered.
   void fixup(QString& text) const override {
@@ -82,6 +95,7 @@ QSpinBox* TRemoteControlWindow::Spin(const QString& what, int low, int high, int
   spin->setRange(low, high);
   spin->setValue(value);
   spin->setKeyboardTracking(false);
+  spin->setFocusPolicy(Qt::StrongFocus);  // the wheel alone gives it no focus, so steps nothing
   const QString range = QStringLiteral("%1 is %2 to %3%4").arg(what).arg(low).arg(high).arg(unit.isEmpty() ? QString() : u' ' + unit);
   spin->setToolTip(range);
   spin->Refused = [this, range] { LabelStatus->setText("Refused: " + range); };

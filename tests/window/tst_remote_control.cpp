@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "features/memory_table.h"
 #include "features/watch_sampler.h"
@@ -232,6 +233,21 @@ class TestRemoteControl : public QObject {
     Key(focus, QEvent::KeyRelease, Qt::Key_Down);
     QCOMPARE(HeardSince(Brick, before), QStringList({"e1 05", "21 85", "21 45"}));
     QCOMPARE(type->currentIndex(), 0);
+  }
+
+  // The wheel turned over a list or a field while scrolling the controls changes nothing on the brick.
+  void wheelOverControlsChangesNothing() {
+    const size_t before = HeardCount(Brick);
+    Remote->LabelDrive->setFocus();
+    for (QWidget* control : std::initializer_list<QWidget*>{Remote->ComboType[0], Remote->ComboSlot, Remote->SpinPower[0]}) {
+      const QPointF at = QRectF(control->rect()).center();
+      QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(control, &wheel);
+    }
+    QCOMPARE(Remote->ComboType[0]->currentIndex(), 0);
+    QCOMPARE(Remote->ComboSlot->currentIndex(), 0);
+    QCOMPARE(Remote->SpinPower[0]->value(), TRemoteControl::kMaxPower);
+    QVERIFY2(HeardSince(Brick, before).isEmpty(), qPrintable(HeardSince(Brick, before).join(" | ")));
   }
 
   // A value typed and entered: the next arrow drives rather than steps the value on the brick.
