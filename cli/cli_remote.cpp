@@ -19,15 +19,24 @@ bool Checked(const TStatementCheck& check, const QString& name, int line) {
   return false;
 }
 
-int Carried(const TRemoteResult& result) {
+// A brick that answered the Alive and then stayed silent may have no firmware: it is told what to do.
+int Carried(TBrickConnection& link, const TRemoteResult& result) {
   if (result.Done) return ExitSuccess;
+  if (!result.Reason.startsWith("The RCX did not answer")) {
+    Say(result.Reason);
+    return ExitRefused;
+  }
+  if (const QString advice = link.AdviceAfterSilence(); !advice.isEmpty()) {
+    Say(advice);
+    return ExitRefused;
+  }
   Say(result.Reason);
-  return result.Reason.startsWith("The RCX did not answer") ? ExitNoBrick : ExitRefused;
+  return ExitNoBrick;
 }
 
 // Each line goes out once it is read, so that a person typing or a script piping sees the brick
 // answer line by line; a line with an error is told and the next one read.
-int DoLinesOfInput(TRemoteControl& control) {
+int DoLinesOfInput(TBrickConnection& link, TRemoteControl& control) {
   QFile input;
   if (!input.open(stdin, QIODevice::ReadOnly)) {
     Say("Cannot read the standard input");
@@ -37,10 +46,12 @@ int DoLinesOfInput(TRemoteControl& control) {
   for (int line = 1;; ++line) {
     const QByteArray bytes = input.readLine();
     if (bytes.isEmpty()) break;
-    const QString text = QString::fromUtf8(bytes).trimmed();
-    if (text.isEmpty()) continue;
+    // The line's indentation stays, so that an error's column is the one in the line as typed.
+    QString text = QString::fromUtf8(bytes);
+    while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+    if (text.trimmed().isEmpty()) continue;
     const TStatementCheck check = CheckStatementLine(text);
-    const int code = !Checked(check, "<stdin>", line) ? ExitCheckError : Carried(control.Statements(check.Program));
+    const int code = !Checked(check, "<stdin>", line) ? ExitCheckError : Carried(link, control.Statements(check.Program));
     if (code == ExitNoBrick) return code;
     worst = std::max(worst, code);
   }
@@ -57,7 +68,7 @@ int DoStatements(const QStringList& statements, const TTowerRequest& tower) {
   TBrickConnection link(tower);
   if (!link.Connect()) return ExitNoBrick;
   TRemoteControl control(*link.Session);
-  return fromInput ? DoLinesOfInput(control) : Carried(control.Statements(check.Program));
+  return fromInput ? DoLinesOfInput(link, control) : Carried(link, control.Statements(check.Program));
 }
 
 int PrintMemory(const TTowerRequest& tower) {
@@ -66,11 +77,7 @@ int PrintMemory(const TTowerRequest& tower) {
   TRemoteControl control(*link.Session);
   QString reason;
   const std::optional<TBrickMemoryMap> map = control.Memory(reason);
-  if (!map) {
-    if (const QString advice = link.AdviceAfterSilence(); !advice.isEmpty()) reason = advice;
-    Say(reason.isEmpty() ? QStringLiteral("the RCX did not send its memory map") : reason);
-    return ExitNoBrick;
-  }
+  if (!map) return Carried(link, {false, reason.isEmpty() ? QStringLiteral("The RCX did not answer: it sent no memory map") : reason});
   for (const QString& row : MemoryTable(*map)) Print(row);
   return ExitSuccess;
 }
@@ -85,5 +92,5 @@ int SendMessage(const QString& message, const TTowerRequest& tower) {
   TBrickConnection link(tower);
   if (!link.Connect()) return ExitNoBrick;
   TRemoteControl control(*link.Session);
-  return Carried(control.Message(number));
+  return Carried(link, control.Message(number));
 }

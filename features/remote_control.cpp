@@ -25,6 +25,12 @@ TRemoteResult OutOfRange(const QString& what, int low, int high) {
 
 bool Within(int value, int low, int high) { return value >= low && value <= high; }
 
+// The driver's reason, which may say already that the RCX did not answer, under the one heading.
+QString NotAnswered(const QString& why) {
+  static const QString kHeading = QStringLiteral("The RCX did not answer");
+  return why.startsWith(kHeading) ? why : kHeading + ": " + why;
+}
+
 }  // namespace
 
 TStatementCheck CheckStatementLine(const QString& line, const QStringList& userStrings) {
@@ -55,9 +61,12 @@ TRemoteResult TRemoteControl::Hold(const std::function<bool()>& calls) {
     Session.Spirit.BeginUserAction();
     if (Session.Calls.Run(calls)) return {true, {}};
     const QString why = Session.Spirit.PortDiagnostic();
-    return {false, why.isEmpty() ? QStringLiteral("The RCX did not carry it out.") : "The RCX did not answer: " + why};
+    if (why.isEmpty()) return {false, QStringLiteral("The RCX did not carry it out.")};
+    // A brick without firmware answers the link test from its ROM and nothing after: it is told
+    // how to mend that rather than to switch the brick on.
+    return {false, Session.FirmwareAdvice().isEmpty() ? NotAnswered(why) : Session.FirmwareAdvice()};
   } catch (const TSpiritError& error) {
-    return {false, "The RCX did not answer: " + QString::fromUtf8(error.what())};
+    return {false, NotAnswered(QString::fromUtf8(error.what()))};
   }
 }
 
@@ -216,14 +225,16 @@ std::optional<TBrickMemoryMap> TRemoteControl::Memory(QString& reason) {
 // reason behind, since immediate records report nothing.
 TRemoteResult TRemoteControl::Statements(const TCommandList& program) {
   if (Occupied()) return {false, RemoteOccupied};
+  // The send would refuse for this too, in a box over the main window: the line says it itself.
+  if (!Session.FirmwareAdvice().isEmpty()) return {false, Session.FirmwareAdvice()};
   TSendResult sent;
   try {
     sent = Session.Send(program, {.Checked = true, .TestLink = false, .TakePostedEvents = true});
   } catch (const TSpiritError& error) {
-    return {false, "The RCX did not answer: " + QString::fromUtf8(error.what())};
+    return {false, NotAnswered(QString::fromUtf8(error.what()))};
   }
   if (sent.End == TSendEnd::Refused) return {false, sent.Refusal};
   if (sent.DownloadsFailed > 0) return {false, QStringLiteral("The RCX refused a download (code %1).").arg(sent.LastDownloadError)};
-  if (const QString why = Session.Spirit.PortDiagnostic(); !why.isEmpty()) return {false, "The RCX did not answer: " + why};
+  if (const QString why = Session.Spirit.PortDiagnostic(); !why.isEmpty()) return {false, NotAnswered(why)};
   return {true, {}};
 }

@@ -6,18 +6,23 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "features/watch_sampler.h"
 #include "language/identifier_tables.h"
 #include "window/form_edit_program.h"
 #include "window/memory_bar.h"
+#include "window/window_frame.h"
 
 namespace {
 
@@ -33,14 +38,23 @@ QStringList Names(IdentCategory category) {
   return names;
 }
 
+// A list the wheel scrolls past: turning it over a list would choose on the brick what the user
+// only meant to scroll by.
+class TChoiceList : public QComboBox {
+ public:
+  void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
+// Chosen with the mouse, a list leaves the focus where the arrow keys drive rather than change it.
 QComboBox* Combo(const QStringList& items) {
-  auto* combo = new QComboBox;
+  auto* combo = new TChoiceList;
+  combo->setFocusPolicy(Qt::NoFocus);
   combo->addItems(items);
   return combo;
 }
 
-// A field that takes only its range: a keystroke that would leave it is refused, and the status
-// line names the range.
+// A field that takes only its range: a keystroke that would leave it, or a value entered short of
+// it, is refused, and the status line names the range.
 class TRangeSpin : public QSpinBox {
  public:
   std::function<void()> Refused;
@@ -49,6 +63,29 @@ class TRangeSpin : public QSpinBox {
     if (state == QValidator::Invalid && Refused) Refused();
     return state;
   }
+  // The wheel steps only a field being typed in; over any other it scrolls the controls.
+  void wheelEvent(QWheelEvent* event) override {
+    if (hasFocus()) QSpinBox::wheelEvent(event);
+    else event->ignore();
+  }
+  // A value left short of the range ("0" where it starts at 1) is refused as it is entered.
+  void fixup(QString& text) const override {
+    QSpinBox::fixup(text);
+    if (Refused) Refused();
+  }
+};
+
+// The controls scroll where the screen is smaller than they are (a small screen at a large scale).
+// The arrow keys it would scroll by go on to the window, whose keyboard drive they are.
+class TControlsScroll : public QScrollArea {
+ public:
+  explicit TControlsScroll(QWidget* controls) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setWidgetResizable(true);
+    setWidget(controls);
+  }
+  void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
 };
 
 }  // namespace
@@ -58,9 +95,14 @@ QSpinBox* TRemoteControlWindow::Spin(const QString& what, int low, int high, int
   spin->setRange(low, high);
   spin->setValue(value);
   spin->setKeyboardTracking(false);
+  spin->setFocusPolicy(Qt::StrongFocus);  // the wheel alone gives it no focus, so steps nothing
   const QString range = QStringLiteral("%1 is %2 to %3%4").arg(what).arg(low).arg(high).arg(unit.isEmpty() ? QString() : u' ' + unit);
   spin->setToolTip(range);
   spin->Refused = [this, range] { LabelStatus->setText("Refused: " + range); };
+  // Enter gives the value and the keyboard back to the drive: the next arrow drives, not steps.
+  connect(spin, &QSpinBox::editingFinished, this, [this, spin] {
+    if (spin->hasFocus()) LabelDrive->setFocus();
+  });
   if (!unit.isEmpty()) spin->setSuffix(u' ' + unit);
   return spin;
 }
@@ -69,7 +111,8 @@ TRemoteControlWindow::TRemoteControlWindow(TLinkSession& session, std::function<
     : QWidget(parent, Qt::Window), Control(session), UserStrings(std::move(userStrings)) {
   setWindowTitle("Remote control");
   setAttribute(Qt::WA_QuitOnClose, false);  // the main window alone decides when the program ends
-  auto* grid = new QGridLayout(this);
+  auto* controls = new QWidget;
+  auto* grid = new QGridLayout(controls);
   LabelStatus = new QLabel("Ready");
   LabelStatus->setObjectName("RemoteStatus");
   grid->addWidget(BuildOutputs(), 0, 0);
@@ -80,19 +123,45 @@ TRemoteControlWindow::TRemoteControlWindow(TLinkSession& session, std::function<
   grid->addWidget(BuildSettings(), 2, 1);
   grid->addWidget(BuildStatements(), 3, 0, 1, 2);
   grid->addWidget(BuildMemory(), 4, 0, 1, 2);
-  grid->addWidget(LabelStatus, 5, 0, 1, 2);
+  // The status line stays in sight however far the controls are scrolled.
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(new TControlsScroll(controls), 1);
+  column->addWidget(LabelStatus);
   Live = new QTimer(this);
   connect(Live, &QTimer::timeout, this, &TRemoteControlWindow::LiveTimer);
-  // After any send, the main window's as well, the memory view shows what the brick now holds.
-  connect(&session, &TLinkSession::SendStepped, this, [this](TSendStep step) {
-    if (step == TSendStep::Ended && isVisible()) QTimer::singleShot(0, this, [this] { ReadMemory(false); });
+  // After any send, the main window's as well, the memory view shows what the brick now holds;
+  // a brick that stayed silent in the send is not asked again behind the user's back.
+  connect(&session, &TLinkSession::SendStepped, this, [this, &session](TSendStep step) {
+    if (step == TSendStep::Ended && isVisible() && session.Spirit.PortDiagnostic().isEmpty())
+      QTimer::singleShot(0, this, [this] { ReadMemory(false); });
   });
   const QByteArray geometry = QSettings("Kelvaro", "Kelvaro").value(kGeometryKey).toByteArray();
-  if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(760, 720);
+  if (geometry.isEmpty() || !restoreGeometry(geometry)) KeepOuterSize(this, OpeningSize(controls));
+  else KeepOnScreen();
   if (parent) parent->installEventFilter(this);
 }
 
 TRemoteControlWindow::~TRemoteControlWindow() = default;
+
+// The height a title bar may take before the window manager has told its frame.
+int TRemoteControlWindow::TitleAllowance() const { return 2 * fontMetrics().height(); }
+
+// All the controls and the status line, with room for a title bar; KeepOuterSize cuts it to the screen.
+QSize TRemoteControlWindow::OpeningSize(const QWidget* controls) const {
+  const QMargins margins = layout()->contentsMargins();
+  const QSize inner = controls->sizeHint() + QSize(0, layout()->spacing() + LabelStatus->sizeHint().height());
+  return inner.grownBy(margins) + QSize(0, TitleAllowance());
+}
+
+// A place remembered on a larger screen or at a smaller scale: the window is cut to the room the
+// screen has from there, and moved only where that room is too small to work in.
+void TRemoteControlWindow::KeepOnScreen() {
+  const QRect area = screen()->availableGeometry();
+  const auto room = [&] { return QSize(area.right() + 1 - x(), area.bottom() + 1 - y() - TitleAllowance()); };
+  if (room().width() < area.width() / 2 || room().height() < area.height() / 2)
+    move(PlaceInArea(area, size().boundedTo(area.size()), geometry().center()));
+  resize(size().boundedTo(room()));
+}
 
 // One window, made at the first "Remote control...", checking with the user strings of the moment.
 void TFormEditProgram::RemoteControl1Click() {

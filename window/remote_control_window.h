@@ -130,6 +130,9 @@ class TRemoteControlWindow : public QWidget {
   void ShowMemory(const std::optional<TBrickMemoryMap>& map);
   void SelectStatementError(const TStatementCheck& check);
   void KeepPosition();
+  int TitleAllowance() const;
+  QSize OpeningSize(const QWidget* controls) const;
+  void KeepOnScreen();
 
   std::function<QStringList()> UserStrings;
   int HeldDriveKey = 0;  // the arrow key driving now, 0 when none

@@ -65,6 +65,16 @@ class TestCliRemote : public QObject {
     QTRY_COMPARE(Requests(sim), QStringList({"10", "51 01", "21 44"}));
   }
 
+  // An indented line: the column of its error counts from the line as it was typed.
+  void doTellsTheColumnOfAnIndentedLine() {
+    QTemporaryDir folder;
+    TRcxSimProcess sim(folder);
+    const TRun run = RunCli(folder, {"--tower", sim.Link, "do", "-"}, nullptr, "   Off(Motor_q)\n  On(Motor_a)\n");
+    QCOMPARE(run.Exit, 1);
+    QVERIFY2(run.Err.contains("<stdin>:1:8: Error 22"), qPrintable(run.Err));
+    QTRY_COMPARE(Requests(sim), QStringList({"10", "21 81"}));
+  }
+
   // A person at a terminal: each line reaches the brick as soon as it is typed, before the next.
   void doCarriesOutEachLineWhenItIsRead() {
     QTemporaryDir folder;
@@ -80,6 +90,24 @@ class TestCliRemote : public QObject {
     cli.closeWriteChannel();
     QVERIFY(cli.waitForFinished(10000));
     QCOMPARE(cli.exitCode(), 0);
+  }
+
+  // A brick whose batteries were out answers the Alive from its ROM: do and memory say how to
+  // mend it and exit 4 (the RCX refused), as the other commands do, rather than to switch it on.
+  void withoutFirmwareTheAdviceIsTold_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("do") << QStringList({"do", "On(Motor_a)"});
+    QTest::newRow("do -") << QStringList({"do", "-"});
+    QTest::newRow("memory") << QStringList({"memory"});
+  }
+  void withoutFirmwareTheAdviceIsTold() {
+    QFETCH(QStringList, command);
+    QTemporaryDir folder;
+    TRcxSimProcess sim(folder, {"--no-firmware"});
+    const TRun run = RunCli(folder, QStringList{"--tower", sim.Link} + command, nullptr, "On(Motor_a)\n");
+    QVERIFY2(run.Err.contains("no firmware") && run.Err.contains("kelvaro-cli firmware FILE"), qPrintable(run.Err));
+    QVERIFY2(!run.Err.contains("switched on"), qPrintable(run.Err));
+    QCOMPARE(run.Exit, 4);
   }
 
   void memoryShowsWhatASendStored() {

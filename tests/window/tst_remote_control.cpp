@@ -1,6 +1,7 @@
 // "Remote control..." in the real window on the simulated brick behind a pseudo-terminal: every
 // control's effect read back from the brick, the keyboard drive with auto-repeat, the statement
 // line with its errors and its history, the memory view after a send, and a link held elsewhere.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,10 +11,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include "features/memory_table.h"
 #include "features/watch_sampler.h"
@@ -196,6 +201,71 @@ class TestRemoteControl : public QObject {
     QCOMPARE(HeardSince(Brick, before), QStringList({"e1 84", "e1 01", "21 85", "50", "21 47"}));
   }
 
+  // A screen smaller than the controls (800x800 offscreen, half that at scale 2): the window stays on
+  // it, its controls scroll, the status line stays in sight and the arrows still drive.
+  void windowFitsASmallScreen() {
+    const QRect area = Remote->screen()->availableGeometry();
+    QVERIFY2(area.contains(Remote->frameGeometry()), qPrintable(QStringLiteral("%1x%2 at %5,%6 on %3x%4")
+        .arg(Remote->frameGeometry().width()).arg(Remote->frameGeometry().height()).arg(area.width()).arg(area.height()).arg(Remote->x()).arg(Remote->y())));
+    auto* scroll = Remote->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    scroll->ensureWidgetVisible(Remote->MemoryText);
+    QVERIFY(Remote->MemoryText->visibleRegion().boundingRect().height() > 0);
+    QVERIFY(Remote->rect().contains(QRect(Remote->LabelStatus->mapTo(Remote, QPoint()), Remote->LabelStatus->size())));
+    const size_t before = HeardCount(Brick);
+    Key(Remote->LabelSlot, QEvent::KeyPress, Qt::Key_Up);
+    Key(Remote->LabelSlot, QEvent::KeyRelease, Qt::Key_Up);
+    QCOMPARE(HeardSince(Brick, before), QStringList({"e1 85", "21 85", "21 45"}));
+  }
+
+  // A list chosen with the mouse keeps no focus: the arrows pressed next drive, and do not choose
+  // another sensor type on the brick.
+  void arrowsDriveAfterAListIsChosen() {
+    QComboBox* type = Remote->ComboType[0];
+    QTest::mouseClick(type, Qt::LeftButton);
+    QTRY_VERIFY(type->view()->isVisible());
+    type->hidePopup();
+    QTRY_VERIFY(!type->view()->isVisible());
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    const size_t before = HeardCount(Brick);
+    Key(focus, QEvent::KeyPress, Qt::Key_Down);
+    Key(focus, QEvent::KeyRelease, Qt::Key_Down);
+    QCOMPARE(HeardSince(Brick, before), QStringList({"e1 05", "21 85", "21 45"}));
+    QCOMPARE(type->currentIndex(), 0);
+  }
+
+  // The wheel turned over a list or a field while scrolling the controls changes nothing on the brick.
+  void wheelOverControlsChangesNothing() {
+    const size_t before = HeardCount(Brick);
+    Remote->LabelDrive->setFocus();
+    for (QWidget* control : std::initializer_list<QWidget*>{Remote->ComboType[0], Remote->ComboSlot, Remote->SpinPower[0]}) {
+      const QPointF at = QRectF(control->rect()).center();
+      QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(control, &wheel);
+    }
+    QCOMPARE(Remote->ComboType[0]->currentIndex(), 0);
+    QCOMPARE(Remote->ComboSlot->currentIndex(), 0);
+    QCOMPARE(Remote->SpinPower[0]->value(), TRemoteControl::kMaxPower);
+    QVERIFY2(HeardSince(Brick, before).isEmpty(), qPrintable(HeardSince(Brick, before).join(" | ")));
+  }
+
+  // A value typed and entered: the next arrow drives rather than steps the value on the brick.
+  void arrowsDriveAfterAValueIsEntered() {
+    QSpinBox* power = Remote->SpinPower[1];
+    power->setFocus();
+    power->selectAll();
+    QTest::keyClicks(power, "3");
+    QTest::keyClick(power, Qt::Key_Return);
+    QCOMPARE(OnBrick([](TSimRcx& rcx) { return rcx.Outputs[1] & 0x07; }), 3);
+    const size_t before = HeardCount(Brick);
+    QWidget* focus = QApplication::focusWidget();
+    Key(focus, QEvent::KeyPress, Qt::Key_Up);
+    Key(focus, QEvent::KeyRelease, Qt::Key_Up);
+    QCOMPARE(HeardSince(Brick, before), QStringList({"e1 85", "21 85", "21 45"}));
+    QCOMPARE(power->value(), 3);
+  }
+
   // A key held while the focus goes to another window: its release never comes, so A and C stop.
   void leavingTheWindowStopsAHeldDrive() {
     Remote->activateWindow();
@@ -287,6 +357,32 @@ class TestRemoteControl : public QObject {
 
   // The main window's send while the inputs are read live waits for the reading under way, then
   // has the link to itself: no poll goes out between its first request and its last.
+  // A value entered short of its range ("0" where it starts at 1) is refused too, naming the range,
+  // and the field keeps its value.
+  void shortValueIsRefusedWhenEntered() {
+    const struct {
+      QSpinBox* Field;
+      const char* Typed;
+      QString Told;
+    } cases[] = {
+        {Remote->SpinMessage, "0", "Refused: A message is 1 to 255"},
+        {Remote->SpinFrequency, "0", "Refused: The frequency is 1 to 20000 Hz"},
+        {Remote->SpinInterval, "1", QStringLiteral("Refused: The interval is %1 to 60000 ms").arg(MinimumWatchInterval(9))},
+    };
+    const size_t before = HeardCount(Brick);
+    for (const auto& row : cases) {
+      const int value = row.Field->value();
+      row.Field->setFocus();
+      row.Field->selectAll();
+      QTest::keyClicks(row.Field, row.Typed);
+      QTest::keyClick(row.Field, Qt::Key_Return);
+      QCOMPARE(Status(), row.Told);
+      QCOMPARE(row.Field->value(), value);
+      Remote->LabelStatus->setText("Ready");
+    }
+    QVERIFY(HeardSince(Brick, before).isEmpty());
+  }
+
   void sendWhileLiveHasTheLinkToItself() {
     Remote->SpinInterval->setValue(Remote->SpinInterval->minimum());
     Remote->CheckLive->setChecked(true);
@@ -322,6 +418,20 @@ class TestRemoteControl : public QObject {
   }
 
   // A silent brick: the operation says so and the window stays usable; the next click asks again.
+  // A statement line the brick did not answer: the memory view does not follow it by asking the
+  // silent brick again.
+  void silentStatementAsksNothingMore() {
+    Brick.WithBrick([](TSimBrick& b) { b.Faults.DropReplies = -1; });
+    const size_t before = HeardCount(Brick);
+    Remote->EditStatements->setText("Off(Motor_a)");
+    QTest::keyClick(Remote->EditStatements, Qt::Key_Return);
+    QVERIFY2(Status().startsWith("The RCX did not answer"), qPrintable(Status()));
+    QTest::qWait(200);
+    Brick.WithBrick([](TSimBrick& b) { b.Faults.DropReplies = 0; });
+    const QStringList heard = HeardSince(Brick, before);
+    QVERIFY2(!heard.isEmpty() && !heard.contains("20"), qPrintable(heard.join(" | ")));
+  }
+
   void silentBrickIsReportedAndNotRetried() {
     Brick.WithBrick([](TSimBrick& b) { b.Faults.DropReplies = -1; });
     Remote->ButtonOff[0]->click();
@@ -337,6 +447,33 @@ class TestRemoteControl : public QObject {
     Brick.WithBrick([](TSimBrick& b) { b.Faults.DropReplies = 0; });
     Remote->ButtonOff[0]->click();
     QCOMPARE(Status(), QString("Output A off"));
+  }
+
+  // A brick whose batteries were out answers the link test from its ROM, then nothing: the status
+  // line says how to mend it, not to switch it on.
+  void brickWithoutFirmwareIsToldWhatToDo() {
+    Window.reset();
+    Brick.WithBrick([](TSimBrick& b) { b.Rcx.RemoveFirmware(); });
+    QVERIFY(OpenWindow(Window, TowerOnPort(1, QString::fromStdString(Brick.SlavePath()))));
+    OpenRemote();
+    Remote->ButtonForward[0]->click();
+    QVERIFY2(Status().contains("no firmware") && Status().contains("Firmware..."), qPrintable(Status()));
+    // The statement line says it in its status line too, and opens no box over the main window.
+    Remote->LabelStatus->setText("Ready");
+    bool boxOpened = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&boxOpened] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        boxOpened = true;
+        box->close();
+      }
+    });
+    closer.start(20);
+    Remote->EditStatements->setText("On(Motor_a)");
+    QTest::keyClick(Remote->EditStatements, Qt::Key_Return);
+    Brick.WithBrick([](TSimBrick& b) { b.Rcx.FirmwareInstalled = true; });
+    QVERIFY2(Status().contains("no firmware"), qPrintable(Status()));
+    QVERIFY(!boxOpened);
   }
 };
 
