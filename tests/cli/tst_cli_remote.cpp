@@ -69,7 +69,7 @@ class TestCliRemote : public QObject {
   void doTellsTheColumnOfAnIndentedLine() {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
-    const TRun run = RunCli(folder, {"--tower", sim.Link, "do", "-"}, nullptr, "   Off(Motor_q)\n  On(Motor_a)\n");
+    const TRun run = RunCli(folder, {"--tower", sim.LinkPath, "do", "-"}, nullptr, "   Off(Motor_q)\n  On(Motor_a)\n");
     QCOMPARE(run.Exit, 1);
     QVERIFY2(run.Err.contains("<stdin>:1:8: Error 22"), qPrintable(run.Err));
     QTRY_COMPARE(Requests(sim), QStringList({"10", "21 81"}));
@@ -104,7 +104,7 @@ class TestCliRemote : public QObject {
     QFETCH(QStringList, command);
     QTemporaryDir folder;
     TRcxSimProcess sim(folder, {"--no-firmware"});
-    const TRun run = RunCli(folder, QStringList{"--tower", sim.Link} + command, nullptr, "On(Motor_a)\n");
+    const TRun run = RunCli(folder, QStringList{"--tower", sim.LinkPath} + command, nullptr, "On(Motor_a)\n");
     QVERIFY2(run.Err.contains("no firmware") && run.Err.contains("kelvaro-cli firmware FILE"), qPrintable(run.Err));
     QVERIFY2(!run.Err.contains("switched on"), qPrintable(run.Err));
     QCOMPARE(run.Exit, 4);
