@@ -7,6 +7,7 @@
 #include <QTextBlock>
 
 #include "features/debug_follower.h"
+#include "window/main_layout.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ TDebugMargin::TDebugMargin(QPlainTextEdit& editor, TDebugFollower& follower, QWi
     : QWidget(parent), Editor(editor), Follower(follower) {
   setObjectName("DebugMargin");
   setCursor(Qt::PointingHandCursor);
+  resize(kWidth, height());
   hide();
   connect(&follower, &TDebugFollower::Changed, this, [this] {
     Highlight();
@@ -28,15 +30,8 @@ TDebugMargin::TDebugMargin(QPlainTextEdit& editor, TDebugFollower& follower, QWi
 
 void TDebugMargin::Follow(bool on) {
   if (on == isVisible()) return;
-  if (on) {
-    EditorPlace = Editor.geometry();
-    setGeometry(EditorPlace.x(), EditorPlace.y(), kWidth, EditorPlace.height());
-    Editor.setGeometry(EditorPlace.adjusted(kWidth, 0, 0, 0));
-    show();
-  } else {
-    hide();
-    Editor.setGeometry(EditorPlace);
-  }
+  setVisible(on);
+  LayOutAgain(parentWidget());  // the margin takes the editor's left columns, or gives them back
   Highlight();
 }
 

@@ -35,5 +35,4 @@ class TDebugMargin : public QWidget {
 
   QPlainTextEdit& Editor;
   TDebugFollower& Follower;
-  QRect EditorPlace;  // the editor's place before the margin took its share
 };

@@ -44,7 +44,6 @@ void TFormEditProgram::BuildDebugging() {
   DebugMargin = new TDebugMargin(*Memo1, *Debugger, Memo1->parentWidget());
   DebugStrip = new QLabel(Memo1->parentWidget());
   DebugStrip->setObjectName("DebugStrip");
-  DebugStrip->setGeometry(LabelSendProgress->geometry());
   DebugStrip->setTextFormat(Qt::RichText);
   DebugStrip->hide();
   // A debugger's keys, as window shortcuts: the menu items themselves carry none.

@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include "window/application.h"
+#include "window/debug_margin.h"
 #include "window/main_layout.h"
 #include "window/pictures.h"
 #include "window/program_highlighter.h"
@@ -243,9 +244,11 @@ TFormEditProgram::TFormEditProgram(std::unique_ptr<TBrickLink> brick, QWidget* p
   BuildLinkTestPanel();
   GiveResultLinesAGround(GroupBoxInit);
   BuildPollPanel();
-  FollowVisibleArea(centralWidget(), {Memo1, RichEdit1, Memo2, Panel1, Panel2, Panel3, LabelSendProgress}, OuterSize);
-  ScrollWhenCut(this);
   BuildMenus();
+  FollowVisibleArea(centralWidget(),
+                    {Memo1, RichEdit1, Memo2, Panel1, Panel2, Panel3, LabelSendProgress, DebugMargin, DebugStrip},
+                    OuterSize);
+  ScrollWhenCut(this);
   KeepCaptionPointers(*this);
   Guarded([this] { FormCreate(); });
   Memo1->setFocus();

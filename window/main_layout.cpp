@@ -33,6 +33,7 @@ class TLayoutFollower : public QObject {
  public:
   TLayoutFollower(QWidget* client, const TMainControls& controls, QSize outer)
       : QObject(client), Client(client), Controls(controls), Outer(outer) {
+    setObjectName(kFollowerName);
     client->installEventFilter(this);
     Apply();
   }
@@ -42,19 +43,29 @@ class TLayoutFollower : public QObject {
     return false;
   }
 
- private:
   void Apply() {
     const QSize client = Client->size().expandedTo(MainLayoutMinimum());
     const QSize grown = (client - OpeningClient()).expandedTo(QSize(0, 0));
     const TMainPlaces places = MainPlaces(client, grown);
-    Controls.Memo1->setGeometry(places.Memo1);
+    QRect memo1 = places.Memo1;
+    if (QWidget* margin = Controls.Memo1Margin; margin && !margin->isHidden()) {
+      margin->setGeometry(memo1.x(), memo1.y(), margin->width(), memo1.height());
+      memo1.setLeft(memo1.left() + margin->width());
+    }
+    Controls.Memo1->setGeometry(memo1);
     if (Controls.UnderMemo1) Controls.UnderMemo1->setGeometry(places.Memo1);
     Controls.Memo2->setGeometry(places.Memo2);
     Controls.Panel1->setGeometry(places.Panel1);
     if (Controls.Panel2) Controls.Panel2->setGeometry(places.Panel2);
     if (Controls.Panel3) Controls.Panel3->setGeometry(places.Panel3);
     Controls.Strip->setGeometry(places.Strip);
+    if (Controls.StripOver) Controls.StripOver->setGeometry(places.Strip);
   }
+
+ public:
+  static constexpr const char* kFollowerName = "MainLayoutFollower";
+
+ private:
 
   // The client area the window has at the outer size it opens with: its frame and menu bar
   // taken off. Beyond it the editors grow with the window.
@@ -94,4 +105,9 @@ TMainPlaces MainPlaces(QSize client, QSize grown) {
 void FollowVisibleArea(QWidget* client, const TMainControls& controls, QSize outer) {
   client->setMinimumSize(MainLayoutMinimum());
   new TLayoutFollower(client, controls, outer);
+}
+
+void LayOutAgain(QWidget* client) {
+  if (auto* follower = client->findChild<TLayoutFollower*>(TLayoutFollower::kFollowerName, Qt::FindDirectChildrenOnly))
+    follower->Apply();
 }

@@ -20,6 +20,8 @@ struct TMainControls {
   QWidget* Panel2 = nullptr;
   QWidget* Panel3 = nullptr;
   QLabel* Strip = nullptr;
+  QWidget* Memo1Margin = nullptr;  // while shown, it takes Memo1's left columns (the debugger's marks)
+  QWidget* StripOver = nullptr;    // shown over the strip in its place (the debugger's variables)
 };
 
 // Where every control goes in a client area of the given size (at least MainLayoutMinimum), the
@@ -35,3 +37,5 @@ QSize MainLayoutMinimum();
 // Lays the controls out inside client now and whenever client changes size; outer is the size the
 // window opens with.
 void FollowVisibleArea(QWidget* client, const TMainControls& controls, QSize outer);
+// Lays the controls of client out again now: Memo1's margin was shown or hidden.
+void LayOutAgain(QWidget* client);

@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "tests/window/window_test_support.h"
+#include "window/debug_margin.h"
 #include "window/main_layout.h"
 #include "window/pictures.h"
 
@@ -164,6 +165,26 @@ class TestMainWindow : public QObject {
     QCOMPARE(W->LabelSendProgress->geometry().top(), W->Memo1->geometry().bottom() + 2);
     W->resize(before);
     QTRY_COMPARE(W->Memo1->geometry(), memo1);
+  }
+
+  // The debugger's margin takes Memo1's left columns wherever the layout puts Memo1, and gives them
+  // back; its strip of variables stands where the strip under the editors stands.
+  void theDebuggersMarginAndStripFollowTheLayout() {
+    QVERIFY(U->Show());
+    const QRect memo1 = W->Memo1->geometry();
+    W->DebugMargin->Follow(true);
+    QCOMPARE(W->DebugMargin->geometry(), QRect(memo1.topLeft(), QSize(TDebugMargin::kWidth, memo1.height())));
+    QCOMPARE(W->Memo1->geometry(), memo1.adjusted(TDebugMargin::kWidth, 0, 0, 0));
+    QCOMPARE(W->DebugStrip->geometry(), W->LabelSendProgress->geometry());
+    W->resize(W->size() + QSize(100, 120));
+    QTRY_VERIFY(W->Memo1->geometry().height() != memo1.height());
+    QCOMPARE(W->DebugMargin->geometry().right() + 1, W->Memo1->geometry().left());
+    QCOMPARE(W->DebugMargin->geometry().top(), W->Memo1->geometry().top());
+    QCOMPARE(W->DebugMargin->height(), W->Memo1->height());
+    QCOMPARE(W->DebugStrip->geometry(), W->LabelSendProgress->geometry());
+    const int left = W->DebugMargin->geometry().left();
+    W->DebugMargin->Follow(false);
+    QCOMPARE(W->Memo1->geometry().left(), left);
   }
 
   void windowAndEditorLook() {
