@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds what is missing and takes the README's picture of a program followed on the simulated
-# brick: the real main window under Xvfb starts kelvaro-brick, sends examples/line_follower.klx,
+# brick: the real main window under Xvfb and openbox starts kelvaro-brick, sends examples/line_follower.klx,
 # stops at a breakpoint and steps once; saved as docs/debugger.png (or the path given as $1).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,5 +13,6 @@ mkdir -p "$(dirname "$out")"
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME=$runtime QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/kelvaro-debug-screenshot" "$root/examples" "$out"
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/scripts/with_openbox.sh" \
+    "$build/tests/kelvaro-debug-screenshot" "$root/examples" "$out"
 echo "Saved $out"

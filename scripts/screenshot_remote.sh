@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds what is missing and takes the README's picture of the remote control beside the simulated
 # brick: kelvaro-brick under Xvfb with examples/touch_stop.klx sent to it, the real window's
-# "Remote control..." driving its outputs and sounds; the two windows side by side, saved as
+# "Remote control..." driving its outputs and sounds, under openbox; the two windows side by side, saved as
 # docs/remote.png (or the path given as $1).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +15,7 @@ if [ "${1:-}" != "--inside" ]; then
   runtime=$(mktemp -d)
   trap 'rm -rf "$runtime"' EXIT
   XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME=$runtime QT_QPA_PLATFORM=xcb KELVARO_BUILD=$build \
-    xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$out" "$runtime"
+    xvfb-run -a -s "-screen 0 1600x1000x24" bash "$root/scripts/with_openbox.sh" bash "$0" --inside "$out" "$runtime"
   echo "Saved $out"
   exit 0
 fi
@@ -30,6 +30,6 @@ for _ in $(seq 100); do [ -e "$folder/tower" ] && break; sleep 0.05; done
 remote=$!
 wait $remote
 # The outputs stay on once the remote control has gone: the brick's window shows them turning.
-window=$(xwininfo -root -tree | awk '/"Simulated brick/ {print $1; exit}')
+window=$(xwininfo -root -tree | awk '/"Simulated brick/ && !found {print $1; found = 1}')
 import -window "$window" "$folder/brick.png"
 convert "$folder/remote.png" "$folder/brick.png" -background white -gravity north +append "$out"

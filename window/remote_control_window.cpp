@@ -146,11 +146,12 @@ TRemoteControlWindow::~TRemoteControlWindow() = default;
 // The height a title bar may take before the window manager has told its frame.
 int TRemoteControlWindow::TitleAllowance() const { return 2 * fontMetrics().height(); }
 
-// All the controls and the status line, with room for a title bar; KeepOuterSize cuts it to the screen.
+// All the controls and the status line, with room for a title bar and a frame's borders, so that
+// nothing scrolls where the screen has room; KeepOuterSize cuts it to the screen.
 QSize TRemoteControlWindow::OpeningSize(const QWidget* controls) const {
   const QMargins margins = layout()->contentsMargins();
   const QSize inner = controls->sizeHint() + QSize(0, layout()->spacing() + LabelStatus->sizeHint().height());
-  return inner.grownBy(margins) + QSize(0, TitleAllowance());
+  return inner.grownBy(margins) + QSize(fontMetrics().height(), TitleAllowance() + fontMetrics().height() / 2);
 }
 
 // A place remembered on a larger screen or at a smaller scale: the window is cut to the room the
