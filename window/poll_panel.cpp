@@ -162,17 +162,16 @@ void TFormEditProgram::EditEntryExit() {
 }
 
 void TFormEditProgram::ButtonSetVarClick() {
-  if (!PollSelectionValid()) return;
-  if (Link.ChosenPollSource() != 0) {
-    LinkWarningBox("No variable selected");
-    if (ComboBoxSource->isEnabled()) ComboBoxSource->setFocus();
-    return;
+  switch (Link.SetChosenVar([this] { return PollSelectionValid(); }, EditEntry->text())) {
+    case TSetVarEnd::NotChosen:
+    case TSetVarEnd::Set: break;
+    case TSetVarEnd::NoVariable:
+      LinkWarningBox("No variable selected");
+      if (ComboBoxSource->isEnabled()) ComboBoxSource->setFocus();
+      break;
+    // The conversion error goes to the general error report, and nothing is sent.
+    case TSetVarEnd::BadEntry:
+      throw std::invalid_argument(("'" + EditEntry->text() + "' is not a valid integer value").toStdString());
+    case TSetVarEnd::NotTaken: LinkWarningBox("Transmission did not work - Check the communication"); break;
   }
-  int32_t entry = 0;
-  // The conversion error goes to the general error report, and nothing is sent.
-  if (!TextToInteger(EditEntry->text(), entry))
-    throw std::invalid_argument(("'" + EditEntry->text() + "' is not a valid integer value").toStdString());
-  // Variable PollNumber, constant source (CON), the entry's low 16 bits.
-  if (!Link.SetVar(static_cast<int16_t>(Link.ChosenPollNumber()), static_cast<int16_t>(entry)))
-    LinkWarningBox("Transmission did not work - Check the communication");
 }
