@@ -73,8 +73,8 @@ void TFormEditProgram::BuildDebugging() {
 void TFormEditProgram::FollowSent(const TSendResult& sent) {
   if (sent.End == TSendEnd::Refused || sent.DownloadsFailed > 0) return Debugger->End({});
   auto* brick = findChild<QProcess*>(kBrickProcess, Qt::FindDirectChildrenOnly);
-  const bool ours = brick && brick->state() == QProcess::Running && Link.Ports &&
-                    brick->property("device").toString() == Link.Ports->Chosen();
+  const bool ours = brick && brick->state() == QProcess::Running && Session.Ports &&
+                    brick->property("device").toString() == Session.Ports->Chosen();
   if (!ours)
     return Debugger->End("A program can be followed only on the simulated brick started by \"Project\" > "
                          "\"Simulated brick\"; this brick cannot show where its tasks are.");

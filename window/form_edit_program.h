@@ -291,7 +291,7 @@ class TFormEditProgram : public QMainWindow {
   std::unique_ptr<TBrickLink> Brick;
  public:
   TSpirit* const Spirit1;
-  TLinkSession& Link;
+  TLinkSession& Session;
 
   // The program file, its companions and whether the editors' texts are saved.
   TProgramDocument Document;

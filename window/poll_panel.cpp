@@ -30,7 +30,7 @@ bool HoldsItem(const QComboBox* list) { return ItemIndex(Items(list), list->curr
 
 void TFormEditProgram::SpeedButtonPollClick() {
   // While an autopoll runs the lists are locked and show what is being polled: nothing to refresh.
-  if (!Link.Autopolling()) ComboBoxSourceChange();
+  if (!Session.Autopolling()) ComboBoxSourceChange();
   if (!Panel2->isHidden()) Panel2->hide();
   SpeedButtonPoll->setChecked(true);
   Panel3->show();
@@ -38,7 +38,7 @@ void TFormEditProgram::SpeedButtonPollClick() {
 
 void TFormEditProgram::Button2Click() {
   Panel3->hide();
-  Link.StopAutopoll();
+  Session.StopAutopoll();
   SpeedButtonPoll->setChecked(false);
 }
 
@@ -52,7 +52,7 @@ void TFormEditProgram::ComboBoxSourceChange() {
     Beep();
     return;
   }
-  Link.ChoosePollSource(source);
+  Session.ChoosePollSource(source);
   ComboboxNumber->addItems(PollNumberItems(source));
   ComboboxNumber->setCurrentIndex(-1);
   ComboboxNumber->clearEditText();
@@ -61,7 +61,7 @@ void TFormEditProgram::ComboBoxSourceChange() {
 void TFormEditProgram::ComboboxNumberChange() {
   const int number = ItemIndex(Items(ComboboxNumber), ComboboxNumber->currentText());
   if (number >= 0)
-    Link.ChoosePollNumber(number);
+    Session.ChoosePollNumber(number);
   else
     Beep();
 }
@@ -95,7 +95,7 @@ void TFormEditProgram::ButtonPollOnceClick() {
     EditResult->clear();
     return PollSelectionValid();
   };
-  Link.PollOnce(chosen, [this](const TPollOnceResult& poll) { ShowPollOnce(poll); });
+  Session.PollOnce(chosen, [this](const TPollOnceResult& poll) { ShowPollOnce(poll); });
 }
 
 void TFormEditProgram::ShowPollOnce(const TPollOnceResult& poll) {
@@ -113,12 +113,12 @@ void TFormEditProgram::ShowPollOnce(const TPollOnceResult& poll) {
 void TFormEditProgram::ButtonAutoPollClick() {
   SetBusyCursor(crHourGlass);
   TOnExit normal([this] { SetBusyCursor(crDefault); });
-  if (Link.Autopolling()) {
-    Link.StopAutopoll();
+  if (Session.Autopolling()) {
+    Session.StopAutopoll();
     return;
   }
   if (!PollSelectionValid()) return;
-  switch (Link.BeginAutopoll()) {
+  switch (Session.BeginAutopoll()) {
     case TAutopollStart::Occupied: LinkErrorDialog("already occupied"); return;
     case TAutopollStart::LinkDown: LinkErrorDialog("communication problem"); return;
     case TAutopollStart::Started: break;
@@ -153,7 +153,7 @@ void TFormEditProgram::EditTimeExit() {
     RefuseBadField(EditTime, "Time entry wrong");
     return;
   }
-  Link.SetPollInterval(time);
+  Session.SetPollInterval(time);
 }
 
 void TFormEditProgram::EditEntryExit() {
@@ -162,7 +162,7 @@ void TFormEditProgram::EditEntryExit() {
 }
 
 void TFormEditProgram::ButtonSetVarClick() {
-  switch (Link.SetChosenVar([this] { return PollSelectionValid(); }, EditEntry->text())) {
+  switch (Session.SetChosenVar([this] { return PollSelectionValid(); }, EditEntry->text())) {
     case TSetVarEnd::NotChosen:
     case TSetVarEnd::Set: break;
     case TSetVarEnd::NoVariable:

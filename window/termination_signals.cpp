@@ -36,11 +36,11 @@ void OnSignal(int signal) {
 // A call on the brick that is running ends first, as it does before a close.
 void EndForSignal(QPointer<TFormEditProgram> window, int signal, const std::function<void(int)>& leave) {
   if (!window) return;
-  if (window->Link.Calls.Busy()) {
+  if (window->Session.Calls.Busy()) {
     QTimer::singleShot(BusyRetry, window, [window, signal, leave] { EndForSignal(window, signal, leave); });
     return;
   }
-  window->Guarded([&] { window->Link.ClosePort(); });
+  window->Guarded([&] { window->Session.ClosePort(); });
   bool lost = false;
   const QStringList kept =
       window->Document.KeepForRecovery(TFormEditProgram::EditorText(window->Memo1),
