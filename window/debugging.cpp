@@ -101,11 +101,8 @@ void TFormEditProgram::ShowDebugging() {
 }
 
 void TFormEditProgram::ToggleBreakpointAt(int line) {
-  const QStringList lines = EditorText(Memo1).split(u'\n');
-  if (line < 0 || line >= lines.size()) return;
-  int column = 0;
-  while (column < lines[line].size() && lines[line][column].isSpace()) ++column;
-  Debugger->ToggleBreakpoint(CheckerPosition(lines, line, column));
+  const int32_t position = LineStatementPosition(EditorText(Memo1).split(u'\n'), line);
+  if (position >= 0) Debugger->ToggleBreakpoint(position);
 }
 
 void TFormEditProgram::Pause1Click() { Debugger->Pause(); }
