@@ -1,5 +1,6 @@
 // The poll panel: reading one RCX value once or by the link session's autopoll, and setting a
-// variable. The choice and the autopoll are the session's; the panel paints them.
+// variable. The choice, the autopoll and the order of every refusal are the session's; the panel
+// paints them.
 
 #include <QCheckBox>
 #include <QComboBox>
