@@ -180,7 +180,7 @@ void TRemoteControlWindow::ReadMemory(bool report) {
   ShowMemory(map);
   if (const std::optional<int16_t> slot = Control.SelectedSlot(reason); slot && *slot >= 0 && *slot < ComboSlot->count())
     LabelSlot->setText("Selected: " + ComboSlot->itemText(*slot));
-  if (report) LabelStatus->setText(QStringLiteral("Memory read: %1 of %2 bytes free").arg(map->FreeBytes()).arg(map->TotalBytes()));
+  if (report) LabelStatus->setText("Memory read: " + FreeText(*map));
 }
 
 void TRemoteControlWindow::ShowMemory(const std::optional<TBrickMemoryMap>& map) {
