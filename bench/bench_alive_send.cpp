@@ -47,7 +47,7 @@ void BM_PaintGapsDuringASend(benchmark::State& state) {
     TFormEditProgram window(std::move(owned));
     window.Beep = [] {};
     window.show();
-    if (!QTest::qWaitFor([&window] { return !window.Link.StartupLinkTestPending(); }, 10000) ||
+    if (!QTest::qWaitFor([&window] { return !window.Session.StartupLinkTestPending(); }, 10000) ||
         !window.CheckBox3->isChecked()) {
       state.SkipWithError("the simulated brick does not answer");
       return;

@@ -38,7 +38,7 @@ void BM_RemoteClickToReply(benchmark::State& state) {
   TFormEditProgram window(std::make_unique<TTowerSpirit>([path](int port) { return port == 1 ? path : QString(); }));
   window.Beep = [] {};
   window.show();
-  if (!QTest::qWaitFor([&window] { return !window.Link.StartupLinkTestPending(); }, 20000)) {
+  if (!QTest::qWaitFor([&window] { return !window.Session.StartupLinkTestPending(); }, 20000)) {
     state.SkipWithError("the start-up link test did not end");
     return;
   }

@@ -9,12 +9,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "base/command_options.h"
 #include "cli/brick_connection.h"
 #include "cli/cli_help.h"
 #include "cli/cli_messages.h"
 #include "cli/cli_remote.h"
 #include "cli/cli_trace.h"
+#include "cli/command_line_words.h"
 #include "cli/program_check.h"
 #include "cli/send_history.h"
 #include "cli/value_names.h"
@@ -27,7 +27,6 @@
 #include "link/firmware_advice.h"
 #include "link/poll_tables.h"
 #include "driver/tower_spirit.h"
-#include "tower/tower_choice.h"
 
 namespace {
 
@@ -287,56 +286,6 @@ int Firmware(const QString& path, const TTowerRequest& tower, bool replace) {
   return code == kFirmwareNoBrick ? ExitNoBrick : ExitRefused;
 }
 
-// The words of a command line: the command, its arguments and its options, the tower apart.
-struct TInvocation {
-  QString Command;
-  QStringList Arguments;    // "-" among them: standard input
-  QStringList Options;      // their names: "--quiet"
-  QStringList OptionWords;  // as one word each, a value after "=": "--interval=500"
-  TTowerRequest Tower;
-  bool Help = false;
-  bool Version = false;
-};
-
-// Every option of every command; which command takes which is in the command table below. A
-// command that gains an option adds its row here and its name there.
-constexpr TOptionRow CliOptionTable[] = {
-    {"tower", 0, true, "a DEVICE"}, {"help", 'h'},  {"version"},
-    {"quiet"},                      {"verbose"},    {"csv"},
-    {"replace"},                    {"interval", 0, true, "a whole number of ms"},
-    {"duration", 0, true, "a number of seconds"},
-};
-
-bool GivesValue(const TGivenOption& option) {
-  for (const TOptionRow& row : CliOptionTable)
-    if (row.Name == option.Name) return row.TakesValue;
-  return false;
-}
-
-// "" when the words are a command line, else what is wrong with them.
-QString Parse(const QStringList& arguments, TInvocation& run) {
-  std::vector<std::string> words;
-  for (qsizetype i = 1; i < arguments.size(); ++i) words.push_back(arguments[i].toStdString());
-  const TCommandLine line = ParseCommandLine(words, CliOptionTable);
-  for (const std::string& operand : line.Operands) run.Arguments << QString::fromStdString(operand);
-  if (!run.Arguments.isEmpty()) run.Command = run.Arguments.takeFirst();
-  if (!line.Error.empty()) return QString::fromStdString(line.Error);
-  for (const TGivenOption& option : line.Options) {
-    const QString name = "--" + QString::fromStdString(option.Name);
-    run.Help = run.Help || option.Name == "help";
-    run.Version = run.Version || option.Name == "version";
-    if (option.Name == "tower" || option.Name == "help" || option.Name == "version") continue;
-    run.Options << name;
-    run.OptionWords << (GivesValue(option) ? name + "=" + QString::fromStdString(option.Value) : name);
-  }
-  if (line.Has("tower") && line.Value("tower").empty()) return "--tower needs a DEVICE";
-  const QStringList tower = {arguments.value(0), "--tower=" + QString::fromStdString(line.Value("tower"))};
-  const QStringList towerGiven = line.Has("tower") ? tower : QStringList{arguments.value(0)};
-  run.Tower.Device = ChosenTowerDevice(towerGiven);
-  run.Tower.Named = !NamedTowerDevice(towerGiven).isEmpty();
-  return {};
-}
-
 struct TCommand {
   const char* Name;
   qsizetype Arguments;  // -1: one or more
@@ -396,7 +345,7 @@ int SendProgramQuietly(const QString& path, const TTowerRequest& tower) { return
 
 int RunCommandLine(const QStringList& arguments) {
   TInvocation run;
-  if (const QString wrong = Parse(arguments, run); !wrong.isEmpty())
+  if (const QString wrong = ParseInvocation(arguments, run); !wrong.isEmpty())
     return Usage(wrong, wrong.startsWith("--tower") || CommandHelp(run.Command).isEmpty() ? QString() : run.Command);
   if (run.Version) {
     Print(VersionText());

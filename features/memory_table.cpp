@@ -26,3 +26,7 @@ QStringList MemoryTable(const TBrickMemoryMap& map) {
   table << Row("Datalog", map.DatalogBytes()) << Row("Free", map.FreeBytes()) << Row("Total", map.TotalBytes());
   return table;
 }
+
+QString FreeText(const TBrickMemoryMap& map) {
+  return QStringLiteral("%1 of %2 bytes free").arg(map.FreeBytes()).arg(map.TotalBytes());
+}

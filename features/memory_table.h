@@ -14,3 +14,6 @@ QString BlockText(const TMemoryBlock& block);
 // The table, a header first: "Slot 1  18 bytes  task 0 (12 bytes), sub 3 (6 bytes)", "Datalog  33 bytes",
 // "Free  6000 bytes", "Total  6144 bytes".
 QStringList MemoryTable(const TBrickMemoryMap& map);
+
+// The free bytes in one line, as the memory bar and the status line say them: "77 of 100 bytes free".
+QString FreeText(const TBrickMemoryMap& map);

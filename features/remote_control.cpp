@@ -1,5 +1,7 @@
 #include "features/remote_control.h"
 
+#include <array>
+
 #include "base/on_exit.h"
 #include "checker/check.h"
 #include "document/cp1252.h"
@@ -143,6 +145,25 @@ std::optional<TInputReading> TRemoteControl::ReadInput(int sensor, QString& reas
     const auto n = int16_t(sensor);
     return TInputReading{spirit.Poll(kValueSource, n), spirit.Poll(kRawSource, n), spirit.Poll(kBoolSource, n)};
   }, reason);
+}
+
+TLiveInputs TRemoteControl::ReadInputs() {
+  TLiveInputs inputs;
+  if (Occupied()) {
+    inputs.Waiting = true;
+    return inputs;
+  }
+  for (int input = 0; input < 3; ++input) {
+    const std::optional<TInputReading> reading = ReadInput(input, inputs.Reason);
+    if (!reading) break;
+    inputs.Readings << *reading;
+  }
+  return inputs;
+}
+
+int TRemoteControl::DefaultSensorMode(int type) {
+  static constexpr std::array<int, 5> kDefaultMode = {0, 1, 5, 4, 7};
+  return Within(type, 0, 4) ? kDefaultMode[size_t(type)] : 0;
 }
 
 TRemoteResult TRemoteControl::Sound(int sound) {

@@ -34,6 +34,13 @@ struct TInputReading {
   int16_t Boolean = 0;
 };
 
+// The three inputs read at one tick of the live reading.
+struct TLiveInputs {
+  bool Waiting = false;          // another action holds the link: nothing was asked
+  QList<TInputReading> Readings; // inputs 1, 2, 3 as far as they answered
+  QString Reason;                // why the next one did not answer, when fewer than three did
+};
+
 // The statement line checked as a program of its own.
 struct TStatementCheck {
   bool Passed = false;
@@ -67,6 +74,10 @@ class TRemoteControl {
   TRemoteResult SensorType(int sensor, int type);
   TRemoteResult SensorMode(int sensor, int mode, int slope = 0);
   std::optional<TInputReading> ReadInput(int sensor, QString& reason);
+  // One tick of the live reading: the three inputs in turn, up to the first that does not answer.
+  TLiveInputs ReadInputs();
+  // The mode the brick gives an input when its type is set: raw, boolean, Celsius, percent, angle.
+  static int DefaultSensorMode(int type);
 
   TRemoteResult Sound(int sound);
   TRemoteResult Tone(int frequency, int duration);

@@ -63,6 +63,13 @@ int32_t CheckerPosition(const QStringList& lines, int line, int column) {
   return position + column;
 }
 
+int32_t LineStatementPosition(const QStringList& lines, int line) {
+  if (line < 0 || line >= lines.size()) return -1;
+  int column = 0;
+  while (column < lines[line].size() && lines[line][column].isSpace()) ++column;
+  return CheckerPosition(lines, line, column);
+}
+
 const TMappedStatement* TStatementMap::At(bool sub, int number, size_t offset, bool waiting) const {
   if (waiting && offset > 0) --offset;
   const TMappedStatement* closing = nullptr;

@@ -32,6 +32,9 @@ struct TEditorSpot {
 TEditorSpot StatementSpot(const QStringList& lines, int32_t position);
 // The checker position of a 0-based line and column, the inverse of the above.
 int32_t CheckerPosition(const QStringList& lines, int line, int column);
+// The checker position of a 0-based line's statement, its leading blanks stepped over, as a click
+// in the margin beside that line names it; -1 when the line is not among the lines.
+int32_t LineStatementPosition(const QStringList& lines, int line);
 
 class TStatementMap {
  public:

@@ -78,6 +78,15 @@ struct TPollOnceResult {
   int16_t Value = 0;
 };
 
+// How "SetVar" ended, refusals in the order they are told.
+enum class TSetVarEnd {
+  NotChosen,   // the caller found the choice wanting: nothing was sent
+  NoVariable,  // the chosen source is not a variable ("No variable selected")
+  BadEntry,    // the entry is no integer: nothing was sent
+  NotTaken,    // the brick did not take it ("Transmission did not work")
+  Set,
+};
+
 // How the start of an autopoll ended.
 enum class TAutopollStart {
   Started,
@@ -194,6 +203,10 @@ class TLinkSession : public QObject {
   void Timer3Timer();
   // SetVar with a constant; false when the brick did not take it, for whatever reason.
   bool SetVar(int16_t variable, int16_t value);
+  // "SetVar" as the user asks for it: chosen() judges the choice (it may tell the user why not),
+  // then the source must be a variable and entry an integer; the chosen variable takes entry's
+  // low 16 bits.
+  TSetVarEnd SetChosenVar(const std::function<bool()>& chosen, const QString& entry);
   // PBTxPower: 0 short range, 1 long range; false when the RCX did not take it.
   bool SetRange(int16_t range);
   // A range button: the link test, then the range; none when the test did not pass (nothing was

@@ -2,6 +2,7 @@
 
 #include "base/on_exit.h"
 #include "link/link_session.h"
+#include "link/poll_tables.h"
 
 std::optional<int16_t> TLinkSession::Poll(int16_t source, int16_t number) {
   PollRunning = true;
@@ -80,6 +81,15 @@ bool TLinkSession::SetVar(int16_t variable, int16_t value) {
   } catch (const TSpiritError&) {
     return false;
   }
+}
+
+TSetVarEnd TLinkSession::SetChosenVar(const std::function<bool()>& chosen, const QString& entry) {
+  if (!chosen()) return TSetVarEnd::NotChosen;
+  if (PollSource != 0) return TSetVarEnd::NoVariable;
+  int32_t value = 0;
+  if (!TextToInteger(entry, value)) return TSetVarEnd::BadEntry;
+  if (!SetVar(static_cast<int16_t>(PollNumber), static_cast<int16_t>(value))) return TSetVarEnd::NotTaken;
+  return TSetVarEnd::Set;
 }
 
 bool TLinkSession::SetRange(int16_t range) {

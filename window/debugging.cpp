@@ -72,8 +72,8 @@ void TFormEditProgram::BuildDebugging() {
 void TFormEditProgram::FollowSent(const TSendResult& sent) {
   if (sent.End == TSendEnd::Refused || sent.DownloadsFailed > 0) return Debugger->End({});
   auto* brick = findChild<QProcess*>(kBrickProcess, Qt::FindDirectChildrenOnly);
-  const bool ours = brick && brick->state() == QProcess::Running && Link.Ports &&
-                    brick->property("device").toString() == Link.Ports->Chosen();
+  const bool ours = brick && brick->state() == QProcess::Running && Session.Ports &&
+                    brick->property("device").toString() == Session.Ports->Chosen();
   if (!ours)
     return Debugger->End("A program can be followed only on the simulated brick started by \"Project\" > "
                          "\"Simulated brick\"; this brick cannot show where its tasks are.");
@@ -100,11 +100,8 @@ void TFormEditProgram::ShowDebugging() {
 }
 
 void TFormEditProgram::ToggleBreakpointAt(int line) {
-  const QStringList lines = EditorText(Memo1).split(u'\n');
-  if (line < 0 || line >= lines.size()) return;
-  int column = 0;
-  while (column < lines[line].size() && lines[line][column].isSpace()) ++column;
-  Debugger->ToggleBreakpoint(CheckerPosition(lines, line, column));
+  const int32_t position = LineStatementPosition(EditorText(Memo1).split(u'\n'), line);
+  if (position >= 0) Debugger->ToggleBreakpoint(position);
 }
 
 void TFormEditProgram::Pause1Click() { Debugger->Pause(); }

@@ -106,7 +106,7 @@ void TFormEditProgram::Firmware1Click() {
     progress.reset();
     ShowFirmwareEnd(flow);
   };
-  RunFirmwareFlow(Link, hooks);
+  RunFirmwareFlow(Session, hooks);
 }
 
 void TFormEditProgram::ShowFirmwareEnd(const TFirmwareFlowResult& flow) {

@@ -239,7 +239,7 @@ TFormEditProgram::TFormEditProgram(std::unique_ptr<TBrickLink> brick, QWidget* p
       Beep([] { SystemBeep(); }),
       Brick(std::move(brick)),
       Spirit1(Brick->Spirit.get()),
-      Link(*Brick->Session) {
+      Session(*Brick->Session) {
   BuildMainControls();
   BuildLinkTestPanel();
   GiveResultLinesAGround(GroupBoxInit);
@@ -293,14 +293,14 @@ void TFormEditProgram::BuildMainControls() {
 void TFormEditProgram::FormCreate() {
   bool whole = false;
   const int interval = EditTime ? EditTime->text().toInt(&whole) : 0;
-  Link.SetPollInterval(whole ? interval : Kelvaro::DefaultPollInterval);
+  Session.SetPollInterval(whole ? interval : Kelvaro::DefaultPollInterval);
   PasteAllowed = false;
   CheckBox3->setChecked(false);
   Memo2->clear();
   Document.New();
   Checker.Program.CommandCount = 0;
   setWindowTitle(kCaption);
-  Link.StartWatchdog();
+  Session.StartWatchdog();
 }
 
 void TFormEditProgram::Memo1Change() {
@@ -366,12 +366,12 @@ void TFormEditProgram::Guarded(const std::function<void()>& handler) {
 // keeps the window open.
 void TFormEditProgram::closeEvent(QCloseEvent* event) {
   // Asked to close from inside a call on the brick: the window closes once the call is over.
-  if (Link.Calls.Busy()) {
+  if (Session.Calls.Busy()) {
     event->ignore();
     QTimer::singleShot(kCloseRetry, this, [this] { close(); });
     return;
   }
-  Guarded([this] { Link.ClosePort(); });
+  Guarded([this] { Session.ClosePort(); });
   bool mayClose = false;
   Guarded([this, &mayClose] { mayClose = AskToSave(); });
   if (mayClose)

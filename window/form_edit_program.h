@@ -17,7 +17,10 @@
 //   firmware_form.cpp      "Firmware...": the file, the question, the progress window, the end
 //   tower_port_dialog.cpp  "Tower port..." and its dialog
 //   simulated_brick.cpp    "Simulated brick"
+//   debugging.cpp          following the program on the simulated brick: margin, strip, Pause/Step
 //   watch_window.cpp       "Watch..." and its window
+//   remote_control_window.cpp  "Remote control...", the window's entry (the window: its own class)
+//   termination_signals.cpp    a termination signal ends the program as closing it does
 
 #include <QColor>
 #include <QMainWindow>
@@ -31,6 +34,7 @@
 #include "document/program_document.h"
 #include "driver/brick_link.h"
 #include "printing/rich_text_format.h"
+#include "window/file_dialog_setup.h"
 
 class QAction;
 class QCheckBox;
@@ -67,12 +71,8 @@ class TFormEditProgram : public QMainWindow {
   explicit TFormEditProgram(std::unique_ptr<TSpirit> spirit, QWidget* parent = nullptr);
   ~TFormEditProgram() override;
 
+  // What tests and the program entry drive directly; the other handlers are private below.
   // ---- window (form_edit_program.cpp) ----
-  void FormCreate();
-  void Memo1Change();
-  void Memo2Change();
-  void Project1Click();
-  void Exit1Click();
   void SetBusyCursor(int shape);  // crHourGlass (-11) or crDefault (0)
   static constexpr int crHourGlass = -11;
   static constexpr int crDefault = 0;
@@ -86,9 +86,58 @@ class TFormEditProgram : public QMainWindow {
   void Guarded(const std::function<void()>& handler);
   // The system's default beep; tests replace it to count beeps.
   std::function<void()> Beep;
-
-  // ---- checking (checking.cpp) ----
+  // ---- checking (checking.cpp), editing aids (editing_aids.cpp) ----
   void Check1Click();
+  // "RCX Code reference" under "&About"; F1 in Memo1 opens it at the caret's statement.
+  void Reference1Click();
+  void ButtonCommandClick();
+  void ButtonParamClick();
+  void FillPickLists();
+  void InsertAtCaret(const QString& text);
+  // Memo1 or Memo2 when it holds the focus (or held it when a menu took it), else none.
+  QPlainTextEdit* FocusedEditor() const;
+  // ---- program files (program_files.cpp) ----
+  // Open after its dialog, the reload of a file changed on disk, and the start-up's FILE: the
+  // named file becomes the document.
+  void OpenDocument(const QString& path);
+  // The start's offer of the programs an earlier session kept when it was ended (untitled ones in
+  // the home folder, any in the state folder): Open, Delete or Keep each, Keep the default.
+  void OfferRecoveries(const QString& homeFolder, const QString& stateFolder);
+  // ---- rich text and printing (rich_text.cpp) ----
+  void SaveAsrtffile1Click();
+  void Print1Click();
+  // Fills RichEdit1 with both editors formatted while moving the progress bar; returns what it
+  // applied, with the font and colours in RichEdit1Style.
+  TRichText FormatRichText(QProgressBar* progressBar);
+  // The real wait of printing and export: events go on being processed until the time is up.
+  static void WaitProcessingEvents(std::chrono::milliseconds duration);
+  // ---- link test and watchdog (link_check.cpp), sending (sending.cpp) ----
+  bool TestLink();
+  void SpeedButtonInitClick();
+  void Timer1Timer();
+  void Download1Click();
+  // ---- following the program on the simulated brick (debugging.cpp) ----
+  void ToggleBreakpointAt(int line);
+  // ---- poll panel (poll_panel.cpp) ----
+  void SpeedButtonPollClick();
+  void ButtonPollOnceClick();
+  void ButtonAutoPollClick();
+  void EditTimeExit();
+  // ---- watch (watch_window.cpp), remote control (remote_control_window.cpp) ----
+  void Watch1Click();
+  QPointer<TWatchWindow> WatchWindow;  // made at the first "Watch...", kept while the window lives
+  QPointer<TRemoteControlWindow> RemoteControlWindow;  // made at the first "Remote control..."
+  QAction* RemoteControl1 = nullptr;
+
+ private:
+  // The handlers only the window's own controls, menus and timers call, by file.
+  // ---- window (form_edit_program.cpp) ----
+  void FormCreate();
+  void Memo1Change();
+  void Memo2Change();
+  void Project1Click();
+  void Exit1Click();
+  // ---- checking (checking.cpp) ----
   // The check's first error in plain words, kept in the strip under the editors after the box
   // until the next edit or action; F1 meanwhile, and while the error's selection is the
   // selection until the next edit, opens the reference at that error.
@@ -102,11 +151,7 @@ class TFormEditProgram : public QMainWindow {
     int SelectionStart = 0;  // Memo1's selection the error made
     int SelectionEnd = 0;
   } ShownError;
-
   // ---- editing aids (editing_aids.cpp) ----
-  void ButtonCommandClick();
-  void ButtonParamClick();
-  void InsertAtCaret(const QString& text);
   void Edit1Click();
   void Cut1Click();
   void Copy1Click();
@@ -114,87 +159,41 @@ class TFormEditProgram : public QMainWindow {
   void Font1Click();
   void Commentcolor1Click();
   void About1Click();
-  // "RCX Code reference" under "&About"; F1 in Memo1 opens it at the caret's statement.
-  void Reference1Click();
-  void FillPickLists();
-  // Memo1 or Memo2 when it holds the focus (or held it when a menu took it), else none.
-  QPlainTextEdit* FocusedEditor() const;
-
   // ---- program files (program_files.cpp) ----
   void New1Click();
   void Open1Click();
   // "Open example...": a copy of an installed example in a new untitled document.
   void OpenExample1Click();
-  // Open after its dialog, the reload of a file changed on disk, and the start-up's FILE: the
-  // named file becomes the document.
-  void OpenDocument(const QString& path);
   void Save1Click();
   void SaveAs1Click();
-  // The start's offer of the programs an earlier session kept when it was ended (untitled ones in
-  // the home folder, any in the state folder): Open, Delete or Keep each, Keep the default.
-  void OfferRecoveries(const QString& homeFolder, const QString& stateFolder);
-
-  // ---- rich text and printing (rich_text.cpp) ----
-  void SaveAsrtffile1Click();
-  void Print1Click();
-  // Fills RichEdit1 with both editors formatted while moving the progress bar; returns what it
-  // applied, with the font and colours in RichEdit1Style.
-  TRichText FormatRichText(QProgressBar* progressBar);
-  // The real wait of printing and export: events go on being processed until the time is up.
-  static void WaitProcessingEvents(std::chrono::milliseconds duration);
-
-  // ---- link test and watchdog (link_check.cpp) ----
-  bool TestLink();
-  void SpeedButtonInitClick();
+  // ---- link test (link_check.cpp), sending (sending.cpp), firmware (firmware_form.cpp) ----
   void Button1Click();
-  void Timer1Timer();
   void RadioButtonLongRangeClick();
   void RadioButtonShortRangeClick();
-
-  // ---- sending (sending.cpp) ----
-  void Download1Click();
   // The session's judgement of the control's download-done event: the tick of "Downloaded" and
   // the message of a transfer error.
   void Spirit1DownloadDone(const TDownloadJudgement& done);
-
-  // ---- firmware (firmware_form.cpp) ----
   void Firmware1Click();
-
-  // ---- the tower's device (tower_port_dialog.cpp) ----
+  // ---- the tower's device (tower_port_dialog.cpp), the simulated brick (simulated_brick.cpp) ----
   void Towerport1Click();
-
-  // ---- the simulated brick (simulated_brick.cpp) ----
   // Starts kelvaro-brick (or takes the one already started), makes it port 1 and runs the link
   // test; an error box when it cannot be started.
   void SimulatedBrick1Click();
-
   // ---- following the program on the simulated brick (debugging.cpp) ----
   void BuildDebugging();
   void FollowSent(const TSendResult& sent);
   void ShowDebugging();
-  void ToggleBreakpointAt(int line);
   void Pause1Click();
   void Step1Click();
   void Continue1Click();
-
   // ---- poll panel (poll_panel.cpp) ----
-  void SpeedButtonPollClick();
   void Button2Click();
   void ComboBoxSourceChange();
   void ComboboxNumberChange();
-  void ButtonPollOnceClick();
-  void ButtonAutoPollClick();
-  void EditTimeExit();
   void EditEntryExit();
   void ButtonSetVarClick();
-
-  // ---- watch (watch_window.cpp) ----
-  void Watch1Click();
-  QPointer<TWatchWindow> WatchWindow;  // made at the first "Watch...", kept while the window lives
-  // "Remote control..." (remote_control_window.cpp): one window, made when first opened.
+  // ---- remote control (remote_control_window.cpp): one window, made when first opened ----
   void RemoteControl1Click();
-  QPointer<TRemoteControlWindow> RemoteControlWindow;
-  QAction* RemoteControl1 = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -291,7 +290,7 @@ class TFormEditProgram : public QMainWindow {
   std::unique_ptr<TBrickLink> Brick;
  public:
   TSpirit* const Spirit1;
-  TLinkSession& Link;
+  TLinkSession& Session;
 
   // The program file, its companions and whether the editors' texts are saved.
   TProgramDocument Document;
@@ -326,17 +325,8 @@ class TFormEditProgram : public QMainWindow {
   // was cancelled.
   bool SaveDocument();
   bool SaveDocumentAs();
-  // A file dialog of the window; the chosen path, or empty when cancelled.
-  struct TFileDialogSetup {
-    const char* Filter;         // one entry: its label, then its pattern in parentheses
-    const char* DefaultSuffix;  // added to a name typed without extension
-    bool Save;                  // save dialog (asks before overwriting) or open dialog (file must exist)
-  };
-  static constexpr TFileDialogSetup OpenDialog1{"*.KLX (KLX-Analyzer Files) (*.KLX)", "KLX", false};
-  static constexpr TFileDialogSetup SaveDialog1{"*.KLX (Quorvex files) (*.KLX)", "KLX", true};
-  static constexpr TFileDialogSetup SaveDialog2{"*.rtf (rich text files) (*.rtf)", "rtf", true};
+  // A file dialog of the window (window/file_dialog_setup.h); the chosen path, or empty when cancelled.
   QString RunFileDialog(const TFileDialogSetup& setup, QString& lastChosen);
-  static constexpr TFileDialogSetup ExampleDialog{"Example programs (*.klx *.KLX)", "klx", false};
   QString ExampleFileName;      // the example last opened, or "" for the folder's first
   QString OpenDialog1FileName;  // the name last chosen in each dialog, proposed the next time
   QString SaveDialog1FileName;

@@ -21,7 +21,7 @@ const QColor Failed(255, 0, 0);  // red
 
 }  // namespace
 
-bool TFormEditProgram::TestLink() { return Link.TestLink().Passed; }
+bool TFormEditProgram::TestLink() { return Session.TestLink().Passed; }
 
 // Every link test, the session's own within a send included, locks the range buttons meanwhile.
 void TFormEditProgram::LockRangeButtons() {
@@ -70,14 +70,14 @@ void TFormEditProgram::ShowLinkResult(QLabel* label, const QString& text, bool p
 
 // The watchdog's link test, which the session skips during a call on the brick.
 void TFormEditProgram::Timer1Timer() {
-  if (const std::optional<bool> passed = Link.WatchdogTest()) CheckBox3->setChecked(*passed);
+  if (const std::optional<bool> passed = Session.WatchdogTest()) CheckBox3->setChecked(*passed);
 }
 
 // The start-up link test's trigger: its lines appear as they come. A control error is reported
 // and leaves "OnLine" clear; the program goes on normally.
 void TFormEditProgram::StartupLinkTest() {
   Guarded([this] {
-    if (Link.StartupLinkTest()) CheckBox3->setChecked(true);
+    if (Session.StartupLinkTest()) CheckBox3->setChecked(true);
   });
 }
 
@@ -85,7 +85,7 @@ void TFormEditProgram::StartupLinkTest() {
 // desktop never exposes (started minimised) gets its test a little later all the same.
 void TFormEditProgram::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!Link.StartupLinkTestPending() || StartupQueued || !windowHandle()) return;
+  if (!Session.StartupLinkTestPending() || StartupQueued || !windowHandle()) return;
   StartupQueued = true;
   if (windowHandle()->isExposed()) {
     QTimer::singleShot(0, this, [this] { StartupLinkTest(); });
@@ -105,7 +105,7 @@ bool TFormEditProgram::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormEditProgram::SpeedButtonInitClick() {
   if (!Panel3->isHidden()) Panel3->hide();
-  if (Link.Autopolling()) ButtonAutoPollClick();  // stops the autopoll exactly as its own button does
+  if (Session.Autopolling()) ButtonAutoPollClick();  // stops the autopoll exactly as its own button does
   SpeedButtonInit->setChecked(true);
   Panel2->show();
   CheckBox3->setChecked(TestLink());
@@ -124,7 +124,7 @@ void TFormEditProgram::RadioButtonShortRangeClick() { PickRange(0, RadioButtonLo
 // handler that this selection runs finds RangeGuard set and does nothing.
 void TFormEditProgram::PickRange(int16_t range, QRadioButton* other) {
   if (RangeGuard) return;
-  const std::optional<bool> taken = Link.ChooseRange(range);
+  const std::optional<bool> taken = Session.ChooseRange(range);
   if (!taken || *taken) return;  // the link test did not pass, or the RCX took the range
   RangeGuard = true;
   TOnExit quiet([this] { RangeGuard = false; });

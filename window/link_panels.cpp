@@ -192,30 +192,30 @@ void TFormEditProgram::ConnectLinkControls() {
   new TExitWatcher(EditTime, run(&TFormEditProgram::EditTimeExit));
   new TExitWatcher(EditEntry, run(&TFormEditProgram::EditEntryExit));
 
-  connect(&Link, &TLinkSession::WatchdogDue, this, run(&TFormEditProgram::Timer1Timer));
-  connect(&Link, &TLinkSession::DownloadJudged, this, [this](const TDownloadJudgement& done) {
+  connect(&Session, &TLinkSession::WatchdogDue, this, run(&TFormEditProgram::Timer1Timer));
+  connect(&Session, &TLinkSession::DownloadJudged, this, [this](const TDownloadJudgement& done) {
     Guarded([this, &done] { Spirit1DownloadDone(done); });
   });
   ConnectLinkSession();
   // A send takes minutes at 2400 baud: the window repaints during every call on the brick, and
   // the user's clicks and keys wait until the call is over.
-  Link.Calls.KeepAlive();
+  Session.Calls.KeepAlive();
 }
 
 // What the link session reports, painted: the link test, the send, "Downloaded", a transfer
 // error, the autopoll.
 void TFormEditProgram::ConnectLinkSession() {
-  connect(&Link, &TLinkSession::LinkTestStarted, this, &TFormEditProgram::LockRangeButtons);
-  connect(&Link, &TLinkSession::LinkTestFinished, this, &TFormEditProgram::ShowLinkTestEnd);
-  connect(&Link, &TLinkSession::LinesCleared, this, &TFormEditProgram::ClearLinkLines);
-  connect(&Link, &TLinkSession::LineShown, this, &TFormEditProgram::ShowLinkLine);
-  connect(&Link, &TLinkSession::SendRefused, this, &TFormEditProgram::LinkErrorDialog);
-  connect(&Link, &TLinkSession::SendStepped, this, &TFormEditProgram::ShowSendStep);
-  connect(&Link, &TLinkSession::SendProgressed, this, &TFormEditProgram::ShowSendProgress);
-  connect(&Link, &TLinkSession::RecordSending, this, &TFormEditProgram::ShowRecordSending);
-  connect(&Link, &TLinkSession::AutopollValue, this, &TFormEditProgram::ShowPolledValue);
-  connect(&Link, &TLinkSession::AutopollFailed, this, &TFormEditProgram::ShowAutopollFailed);
-  connect(&Link, &TLinkSession::AutopollStopped, this, &TFormEditProgram::ShowAutopollStopped);
+  connect(&Session, &TLinkSession::LinkTestStarted, this, &TFormEditProgram::LockRangeButtons);
+  connect(&Session, &TLinkSession::LinkTestFinished, this, &TFormEditProgram::ShowLinkTestEnd);
+  connect(&Session, &TLinkSession::LinesCleared, this, &TFormEditProgram::ClearLinkLines);
+  connect(&Session, &TLinkSession::LineShown, this, &TFormEditProgram::ShowLinkLine);
+  connect(&Session, &TLinkSession::SendRefused, this, &TFormEditProgram::LinkErrorDialog);
+  connect(&Session, &TLinkSession::SendStepped, this, &TFormEditProgram::ShowSendStep);
+  connect(&Session, &TLinkSession::SendProgressed, this, &TFormEditProgram::ShowSendProgress);
+  connect(&Session, &TLinkSession::RecordSending, this, &TFormEditProgram::ShowRecordSending);
+  connect(&Session, &TLinkSession::AutopollValue, this, &TFormEditProgram::ShowPolledValue);
+  connect(&Session, &TLinkSession::AutopollFailed, this, &TFormEditProgram::ShowAutopollFailed);
+  connect(&Session, &TLinkSession::AutopollStopped, this, &TFormEditProgram::ShowAutopollStopped);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <array>
 
+#include "features/memory_table.h"
+
 namespace {
 
 // Slots 1 to 5, then the datalog.
@@ -40,8 +42,7 @@ void TMemoryBar::paintEvent(QPaintEvent*) {
     for (int slot = 0; slot < TBrickMemoryMap::kSlots; ++slot) part(Shown->SlotBytes(slot), kColours[size_t(slot)]);
     part(Shown->DatalogBytes(), kColours.back());
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(frame, Qt::AlignCenter,
-                     QStringLiteral("%1 of %2 bytes free").arg(Shown->FreeBytes()).arg(Shown->TotalBytes()));
+    painter.drawText(frame, Qt::AlignCenter, FreeText(*Shown));
   }
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(frame);

@@ -1,5 +1,6 @@
 // The poll panel: reading one RCX value once or by the link session's autopoll, and setting a
-// variable. The choice and the autopoll are the session's; the panel paints them.
+// variable. The choice, the autopoll and the order of every refusal are the session's; the panel
+// paints them.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,7 @@ bool HoldsItem(const QComboBox* list) { return ItemIndex(Items(list), list->curr
 
 void TFormEditProgram::SpeedButtonPollClick() {
   // While an autopoll runs the lists are locked and show what is being polled: nothing to refresh.
-  if (!Link.Autopolling()) ComboBoxSourceChange();
+  if (!Session.Autopolling()) ComboBoxSourceChange();
   if (!Panel2->isHidden()) Panel2->hide();
   SpeedButtonPoll->setChecked(true);
   Panel3->show();
@@ -38,7 +39,7 @@ void TFormEditProgram::SpeedButtonPollClick() {
 
 void TFormEditProgram::Button2Click() {
   Panel3->hide();
-  Link.StopAutopoll();
+  Session.StopAutopoll();
   SpeedButtonPoll->setChecked(false);
 }
 
@@ -52,7 +53,7 @@ void TFormEditProgram::ComboBoxSourceChange() {
     Beep();
     return;
   }
-  Link.ChoosePollSource(source);
+  Session.ChoosePollSource(source);
   ComboboxNumber->addItems(PollNumberItems(source));
   ComboboxNumber->setCurrentIndex(-1);
   ComboboxNumber->clearEditText();
@@ -61,7 +62,7 @@ void TFormEditProgram::ComboBoxSourceChange() {
 void TFormEditProgram::ComboboxNumberChange() {
   const int number = ItemIndex(Items(ComboboxNumber), ComboboxNumber->currentText());
   if (number >= 0)
-    Link.ChoosePollNumber(number);
+    Session.ChoosePollNumber(number);
   else
     Beep();
 }
@@ -95,7 +96,7 @@ void TFormEditProgram::ButtonPollOnceClick() {
     EditResult->clear();
     return PollSelectionValid();
   };
-  Link.PollOnce(chosen, [this](const TPollOnceResult& poll) { ShowPollOnce(poll); });
+  Session.PollOnce(chosen, [this](const TPollOnceResult& poll) { ShowPollOnce(poll); });
 }
 
 void TFormEditProgram::ShowPollOnce(const TPollOnceResult& poll) {
@@ -113,12 +114,12 @@ void TFormEditProgram::ShowPollOnce(const TPollOnceResult& poll) {
 void TFormEditProgram::ButtonAutoPollClick() {
   SetBusyCursor(crHourGlass);
   TOnExit normal([this] { SetBusyCursor(crDefault); });
-  if (Link.Autopolling()) {
-    Link.StopAutopoll();
+  if (Session.Autopolling()) {
+    Session.StopAutopoll();
     return;
   }
   if (!PollSelectionValid()) return;
-  switch (Link.BeginAutopoll()) {
+  switch (Session.BeginAutopoll()) {
     case TAutopollStart::Occupied: LinkErrorDialog("already occupied"); return;
     case TAutopollStart::LinkDown: LinkErrorDialog("communication problem"); return;
     case TAutopollStart::Started: break;
@@ -153,7 +154,7 @@ void TFormEditProgram::EditTimeExit() {
     RefuseBadField(EditTime, "Time entry wrong");
     return;
   }
-  Link.SetPollInterval(time);
+  Session.SetPollInterval(time);
 }
 
 void TFormEditProgram::EditEntryExit() {
@@ -162,17 +163,16 @@ void TFormEditProgram::EditEntryExit() {
 }
 
 void TFormEditProgram::ButtonSetVarClick() {
-  if (!PollSelectionValid()) return;
-  if (Link.ChosenPollSource() != 0) {
-    LinkWarningBox("No variable selected");
-    if (ComboBoxSource->isEnabled()) ComboBoxSource->setFocus();
-    return;
+  switch (Session.SetChosenVar([this] { return PollSelectionValid(); }, EditEntry->text())) {
+    case TSetVarEnd::NotChosen:
+    case TSetVarEnd::Set: break;
+    case TSetVarEnd::NoVariable:
+      LinkWarningBox("No variable selected");
+      if (ComboBoxSource->isEnabled()) ComboBoxSource->setFocus();
+      break;
+    // The conversion error goes to the general error report, and nothing is sent.
+    case TSetVarEnd::BadEntry:
+      throw std::invalid_argument(("'" + EditEntry->text() + "' is not a valid integer value").toStdString());
+    case TSetVarEnd::NotTaken: LinkWarningBox("Transmission did not work - Check the communication"); break;
   }
-  int32_t entry = 0;
-  // The conversion error goes to the general error report, and nothing is sent.
-  if (!TextToInteger(EditEntry->text(), entry))
-    throw std::invalid_argument(("'" + EditEntry->text() + "' is not a valid integer value").toStdString());
-  // Variable PollNumber, constant source (CON), the entry's low 16 bits.
-  if (!Link.SetVar(static_cast<int16_t>(Link.ChosenPollNumber()), static_cast<int16_t>(entry)))
-    LinkWarningBox("Transmission did not work - Check the communication");
 }

@@ -15,9 +15,6 @@
 
 namespace {
 
-// The mode a sensor type sets on the brick: raw, boolean, Celsius, percent, angle.
-constexpr std::array<int, 5> kDefaultMode = {0, 1, 5, 4, 7};
-
 TDrive DriveOf(int key) {
   switch (key) {
     case Qt::Key_Up: return TDrive::Forward;
@@ -52,7 +49,7 @@ void TRemoteControlWindow::StopAllClick() { Report(Control.StopAll(), "All outpu
 void TRemoteControlWindow::SensorTypeChanged(int input) {
   const int type = ComboType[size_t(input)]->currentIndex();
   if (Report(Control.SensorType(input, type), QStringLiteral("Input %1: %2").arg(input + 1).arg(ComboType[size_t(input)]->currentText())))
-    ComboMode[size_t(input)]->setCurrentIndex(kDefaultMode[size_t(type)]);
+    ComboMode[size_t(input)]->setCurrentIndex(TRemoteControl::DefaultSensorMode(type));
 }
 
 void TRemoteControlWindow::SensorModeChanged(int input) {
@@ -74,20 +71,16 @@ void TRemoteControlWindow::LiveToggled(bool live) {
 // ends the live reading, which the user starts again.
 void TRemoteControlWindow::LiveTimer() {
   static const QString kWaiting = QStringLiteral("Inputs wait: another action holds the link");
-  if (Control.Occupied()) {
+  const TLiveInputs inputs = Control.ReadInputs();
+  if (inputs.Waiting) {
     LabelStatus->setText(kWaiting);
     return;
   }
   if (LabelStatus->text() == kWaiting) LabelStatus->setText("Inputs read live again");
-  for (int input = 0; input < 3; ++input) {
-    QString reason;
-    const std::optional<TInputReading> reading = Control.ReadInput(input, reason);
-    if (!reading) {
-      CheckLive->setChecked(false);
-      LabelStatus->setText(reason);
-      return;
-    }
-    ShowInput(input, *reading);
+  for (int input = 0; input < inputs.Readings.size(); ++input) ShowInput(input, inputs.Readings[input]);
+  if (inputs.Readings.size() < 3) {
+    CheckLive->setChecked(false);
+    LabelStatus->setText(inputs.Reason);
   }
 }
 
@@ -187,7 +180,7 @@ void TRemoteControlWindow::ReadMemory(bool report) {
   ShowMemory(map);
   if (const std::optional<int16_t> slot = Control.SelectedSlot(reason); slot && *slot >= 0 && *slot < ComboSlot->count())
     LabelSlot->setText("Selected: " + ComboSlot->itemText(*slot));
-  if (report) LabelStatus->setText(QStringLiteral("Memory read: %1 of %2 bytes free").arg(map->FreeBytes()).arg(map->TotalBytes()));
+  if (report) LabelStatus->setText("Memory read: " + FreeText(*map));
 }
 
 void TRemoteControlWindow::ShowMemory(const std::optional<TBrickMemoryMap>& map) {

@@ -167,7 +167,7 @@ void TRemoteControlWindow::KeepOnScreen() {
 // One window, made at the first "Remote control...", checking with the user strings of the moment.
 void TFormEditProgram::RemoteControl1Click() {
   if (!RemoteControlWindow)
-    RemoteControlWindow = new TRemoteControlWindow(Link, [this] {
+    RemoteControlWindow = new TRemoteControlWindow(Session, [this] {
       const QString strings = EditorText(Memo2);
       return strings.isEmpty() ? QStringList() : strings.split(u'\n');
     }, this);

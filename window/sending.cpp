@@ -37,7 +37,7 @@ QString SendEnd(const TSendResult& result, std::chrono::milliseconds took) {
 void TFormEditProgram::Download1Click() {
   QElapsedTimer clock;
   clock.start();
-  const TSendResult result = Link.Send(Checker.Program, {.Checked = CheckBox1->isChecked()});
+  const TSendResult result = Session.Send(Checker.Program, {.Checked = CheckBox1->isChecked()});
   // A send started from inside this one has already said how it ended.
   if (result.End != TSendEnd::TakenOver) ShowSendEnd(result, std::chrono::milliseconds(clock.elapsed()));
   FollowSent(result);

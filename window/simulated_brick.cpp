@@ -59,7 +59,7 @@ QString SimulatedBrickProgram() {
 }
 
 void TFormEditProgram::SimulatedBrick1Click() {
-  if (!Link.Ports) return Refuse(*this, "this window talks to its brick through a control of its own.");
+  if (!Session.Ports) return Refuse(*this, "this window talks to its brick through a control of its own.");
   auto* brick = findChild<QProcess*>(kProcessName, Qt::FindDirectChildrenOnly);
   if (brick && brick->state() != QProcess::Running) {
     delete brick;
@@ -76,6 +76,6 @@ void TFormEditProgram::SimulatedBrick1Click() {
     delete brick;
     return Refuse(*this, why);
   }
-  Link.Ports->SetChosen(device);  // port 1 for this run only: the stored choice stays
+  Session.Ports->SetChosen(device);  // port 1 for this run only: the stored choice stays
   SpeedButtonInitClick();
 }

@@ -51,11 +51,11 @@ void EndForSignal(QPointer<TFormEditProgram> window, int signal, const std::func
                   bool kept = false) {
   if (!window) return;
   if (!kept) KeepTexts(*window);
-  if (window->Link.Calls.Busy()) {
+  if (window->Session.Calls.Busy()) {
     QTimer::singleShot(BusyRetry, window, [window, signal, leave] { EndForSignal(window, signal, leave, true); });
     return;
   }
-  window->Guarded([&] { window->Link.ClosePort(); });
+  window->Guarded([&] { window->Session.ClosePort(); });
   leave(128 + signal);
 }
 

@@ -113,6 +113,6 @@ void TTowerPortDialog::accept() {
 void TFormEditProgram::Towerport1Click() {
   TTowerPortDialog dialog(this);
   dialog.Beep = Beep;
-  if (dialog.exec() == QDialog::Accepted && Link.Ports)
-    Link.Ports->SetChosen(ChosenTowerDevice(QCoreApplication::arguments()));
+  if (dialog.exec() == QDialog::Accepted && Session.Ports)
+    Session.Ports->SetChosen(ChosenTowerDevice(QCoreApplication::arguments()));
 }

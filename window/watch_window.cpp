@@ -30,7 +30,7 @@ TWatchSource KeySource(int key) { return {int16_t(key / 256), int16_t(key % 256)
 }  // namespace
 
 void TFormEditProgram::Watch1Click() {
-  if (!WatchWindow) WatchWindow = new TWatchWindow(std::make_unique<TSessionWatchLink>(Link), this);
+  if (!WatchWindow) WatchWindow = new TWatchWindow(std::make_unique<TSessionWatchLink>(Session), this);
   WatchWindow->show();
   WatchWindow->raise();
   WatchWindow->activateWindow();

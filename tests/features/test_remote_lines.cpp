@@ -105,6 +105,7 @@ TEST(MemoryTable, RowsAreTheMapsSizes) {
   EXPECT_EQ(table[6].simplified(), "Datalog 9 bytes");
   EXPECT_EQ(table[7].simplified(), "Free 77 bytes");
   EXPECT_EQ(table[8].simplified(), "Total 100 bytes");
+  EXPECT_EQ(FreeText(*map), "77 of 100 bytes free");
 }
 
 }  // namespace

@@ -273,6 +273,34 @@ class TstLinkSession : public QObject {
     QVERIFY(!asked && shown == TPollEnd::Occupied && session.Busy());
   }
 
+  // "SetVar" refuses in order: the caller's judgement of the choice, a source that is no variable,
+  // an entry that is no integer; only then is the chosen variable set, with the entry's low 16 bits.
+  void setChosenVarRefusesInOrderBeforeAnythingIsSent() {
+    const struct {
+      const char* name;
+      bool chosen;
+      int source;
+      const char* entry;
+      bool raises;
+      TSetVarEnd end;
+    } cases[] = {
+        {"not chosen", false, 1, "x", false, TSetVarEnd::NotChosen},
+        {"no variable", true, 1, "x", false, TSetVarEnd::NoVariable},
+        {"bad entry", true, 0, "1.5", false, TSetVarEnd::BadEntry},
+        {"not taken", true, 0, "7", true, TSetVarEnd::NotTaken},
+        {"set", true, 0, "65537", false, TSetVarEnd::Set},
+    };
+    TScriptedSpirit spirit;
+    TLinkSession session(spirit);
+    session.ChoosePollNumber(6);
+    for (const auto& c : cases) {
+      session.ChoosePollSource(c.source);
+      if (c.raises) spirit.RaiseOn("SetVar", "Not sent", 1);
+      QVERIFY2(session.SetChosenVar([&] { return c.chosen; }, c.entry) == c.end, c.name);
+    }
+    QCOMPARE(spirit.CallsTo({"SetVar"}), QStringList({"SetVar(6,2,7)", "SetVar(6,2,1)"}));
+  }
+
   // The autopoll's start is refused while the link is held, then when the link test fails; a
   // range is asked only of a link that passed its test; the watchdog's test is skipped while a
   // call is under way.

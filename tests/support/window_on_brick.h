@@ -24,7 +24,7 @@ inline bool OpenWindow(std::unique_ptr<TFormEditProgram>& window, std::unique_pt
   window = std::make_unique<TFormEditProgram>(std::move(spirit));
   window->Beep = [] {};
   window->show();
-  return QTest::qWaitFor([&window] { return !window->Link.StartupLinkTestPending(); }, timeoutMs);
+  return QTest::qWaitFor([&window] { return !window->Session.StartupLinkTestPending(); }, timeoutMs);
 }
 
 // The open message box not answered yet, now marked answered; null when there is none.

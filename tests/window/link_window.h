@@ -38,7 +38,7 @@ struct TLinkWindow {
     Window->activateWindow();
     if (!QTest::qWaitForWindowActive(Window.get())) qWarning("the window did not become active");
     // The start-up link test runs once the window is on the screen.
-    if (!QTest::qWaitFor([this] { return !Window->Link.StartupLinkTestPending(); }))
+    if (!QTest::qWaitFor([this] { return !Window->Session.StartupLinkTestPending(); }))
       qWarning("the start-up link test did not end");
     Spirit->Calls.clear();
     Boxes.clear();

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   TFormEditProgram window(std::make_unique<TTowerSpirit>([tower](int port) { return port == 1 ? tower : QString(); }));
   window.Beep = [] {};
   window.show();
-  if (!QTest::qWaitFor([&window] { return !window.Link.StartupLinkTestPending(); }, 20000)) return 1;
+  if (!QTest::qWaitFor([&window] { return !window.Session.StartupLinkTestPending(); }, 20000)) return 1;
   window.showMinimized();
   window.RemoteControl1->trigger();
   TRemoteControlWindow* remote = window.RemoteControlWindow;

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   TFormEditProgram window(std::make_unique<TTowerSpirit>([path](int port) { return port == 1 ? path : QString(); }));
   window.Beep = [] {};
   window.show();
-  if (!QTest::qWaitFor([&window] { return !window.Link.StartupLinkTestPending(); })) return 1;
+  if (!QTest::qWaitFor([&window] { return !window.Session.StartupLinkTestPending(); })) return 1;
   window.Watch1->trigger();
   TWatchWindow* watch = window.WatchWindow;
   watch->resize(900, 520);

@@ -111,7 +111,7 @@ class TstAliveDuringCalls : public QObject {
 
     // ListBox1's top line, each time a record is about to go out.
     QList<int> shown;
-    connect(&Window->Link, &TLinkSession::RecordSending, this,
+    connect(&Window->Session, &TLinkSession::RecordSending, this,
             [this, &shown] { shown << Window->ListBox1->indexAt(QPoint(2, 2)).row(); });
     int paintsInCalls = 0;
     TPaintWatch watch(Window.get());
@@ -131,7 +131,7 @@ class TstAliveDuringCalls : public QObject {
     QVERIFY(watchdogTicks > 0);
     QVERIFY(paintsInCalls > 0);
     QVERIFY(Window->CheckBox2->isChecked());  // "Downloaded"
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
     // Every record showed while it went out; afterwards the code reads as the check left it.
     QList<int> expected;
     for (int i = 0; i < records; ++i) expected << i;
@@ -155,13 +155,13 @@ class TstAliveDuringCalls : public QObject {
     Window->ComboBoxSource->setEditText("0-Variable");
     Window->ComboboxNumber->setEditText("3");
     Window->ButtonAutoPoll->click();
-    QVERIFY(Window->Link.Autopolling());
+    QVERIFY(Window->Session.Autopolling());
     QTRY_COMPARE_WITH_TIMEOUT(Window->EditResult->text(), QString("11"), kPatienceMs);
 
     // A timer at the autopoll's interval: its ticks fall due inside SetVar's call as the autopoll's do.
     int ticksDuringSetVar = 0;
     QTimer tick;
-    tick.setInterval(Window->Link.PollInterval());
+    tick.setInterval(Window->Session.PollInterval());
     connect(&tick, &QTimer::timeout, this, [this, &ticksDuringSetVar] { ticksDuringSetVar += Spirit->Depth > 0; });
     tick.start();
     Window->EditEntry->setText("44");
@@ -171,11 +171,11 @@ class TstAliveDuringCalls : public QObject {
     QVERIFY(ticksDuringSetVar > 0);
     QCOMPARE(Spirit->Nested, 0);
     QCOMPARE(Boxes, QStringList());
-    QVERIFY(Window->Link.Autopolling());
+    QVERIFY(Window->Session.Autopolling());
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[3]; }), int16_t(44));
     QTRY_COMPARE_WITH_TIMEOUT(Window->EditResult->text(), QString("44"), kPatienceMs);
     Window->ButtonAutoPoll->click();
-    QVERIFY(!Window->Link.Autopolling());
+    QVERIFY(!Window->Session.Autopolling());
     QCOMPARE(Spirit->Nested, 0);
   }
 

@@ -65,7 +65,7 @@ class TstDebuggingWindow : public QObject {
     auto window = std::make_unique<TFormEditProgram>(TBrickLink::Tower(folder.filePath("no-tower")));
     window->Beep = [] {};
     window->show();
-    QVERIFY(QTest::qWaitFor([&window] { return !window->Link.StartupLinkTestPending(); }, 20000));
+    QVERIFY(QTest::qWaitFor([&window] { return !window->Session.StartupLinkTestPending(); }, 20000));
     window->SimulatedBrick1->trigger();
     QVERIFY(window->CheckBox3->isChecked());
     QVERIFY(!window->Pause1->isEnabled());
@@ -115,7 +115,7 @@ class TstDebuggingWindow : public QObject {
     auto window = std::make_unique<TFormEditProgram>(TBrickLink::Tower(folder.filePath("no-tower")));
     window->Beep = [] {};
     window->show();
-    QVERIFY(QTest::qWaitFor([&window] { return !window->Link.StartupLinkTestPending(); }, 20000));
+    QVERIFY(QTest::qWaitFor([&window] { return !window->Session.StartupLinkTestPending(); }, 20000));
     window->SimulatedBrick1->trigger();
     CheckAndSend(*window);
     TDebugFollower& follower = *window->Debugger;

@@ -85,7 +85,7 @@ class TstEndToEnd : public QObject {
   // "Se&nd" from the menu, so that an error of the brick control reaches the general report.
   void Send() {
     Window->Download1->trigger();
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
     QVERIFY(!QApplication::activeModalWidget());
   }
 
@@ -152,7 +152,7 @@ class TstEndToEnd : public QObject {
     Window->ButtonSetVar->click();
     QCOMPARE(Boxes, QStringList());
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[3]; }), int16_t(55));
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
   }
 
   void SentProgramRunsOnTheBrick() {
@@ -178,7 +178,7 @@ class TstEndToEnd : public QObject {
     Window->Download1Click();
     QCOMPARE(Boxes, QStringList());
     QVERIFY(Window->CheckBox2->isChecked());  // "Downloaded"
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
     QTRY_VERIFY_WITH_TIMEOUT(OnBrick([](TSimBrick& b) { return b.Rcx.Outputs[2] & 0x80; }), 3000);
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.Variables[4]; }), int16_t(6));
     QCOMPARE(SoundsPlayed(3), 1);  // the sub, from the first pass (4 > 3 is false only at 2)
@@ -270,7 +270,7 @@ class TstEndToEnd : public QObject {
     Window->SpeedButtonInit->click();
     QCOMPARE(LinkLines(*Window), lines);
     QCOMPARE(Window->CheckBox3->isChecked(), lines == AllPassed);  // "OnLine"
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
     QCOMPARE(Boxes, QStringList());
 
     Send();
@@ -308,10 +308,10 @@ class TstEndToEnd : public QObject {
     QSet<QString> seen;
     connect(Window->EditResult, &QLineEdit::textChanged, this, [&seen](const QString& text) { seen << text; });
     Window->ButtonAutoPollClick();
-    QVERIFY(Window->Link.Autopolling());
+    QVERIFY(Window->Session.Autopolling());
     QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 3, 5000);
     Window->ButtonAutoPollClick();
-    QVERIFY(!Window->Link.Autopolling());
+    QVERIFY(!Window->Session.Autopolling());
     QCOMPARE(Boxes, QStringList());
   }
 };

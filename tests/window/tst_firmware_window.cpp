@@ -90,11 +90,11 @@ class TstFirmwareWindow : public QObject {
     TModalScript script;
     script.Press(QMessageBox::Ok);
     Window->Download1->trigger();
-    QCOMPARE(script.Boxes, QStringList{Window->Link.FirmwareAdvice()});
+    QCOMPARE(script.Boxes, QStringList{Window->Session.FirmwareAdvice()});
     QVERIFY(script.Boxes.front().startsWith("The RCX answers, but it has no firmware"));
     QCOMPARE(RequestsWith(0x50) + RequestsWith(0x25), 0);  // no program download was tried
     QVERIFY(!Window->CheckBox2->isChecked());
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
   }
 
   void FirmwareItemDownloadsWithItsProgressWindow() {
@@ -110,8 +110,8 @@ class TstFirmwareWindow : public QObject {
     const QRegularExpression line("^Block [0-3] of 3 sent, about \\d+:\\d\\d left$");
     for (const QString& seen : Lines) QVERIFY2(line.match(seen).hasMatch(), qPrintable(seen));
     QCOMPARE(Lines.back().left(19), QString("Block 3 of 3 sent, "));
-    QVERIFY(!Window->Link.Busy());
-    QVERIFY(Window->Link.RearmPending());  // the watchdog re-arms as after a send
+    QVERIFY(!Window->Session.Busy());
+    QVERIFY(Window->Session.RearmPending());  // the watchdog re-arms as after a send
     QVERIFY(OnBrick([](TSimBrick& b) { return b.Rcx.FirmwareInstalled; }));
 
     // The next link test finds firmware: no advice, the battery shown.
@@ -137,7 +137,7 @@ class TstFirmwareWindow : public QObject {
     QCOMPARE(script.Titles, QStringList{"Error"});  // the warning box
     QVERIFY(RequestsWith(0x45) < 10);
     QCOMPARE(RequestsWith(0xA5), 0);
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
   }
 
   // Against a brick with working firmware, which must keep it.
@@ -166,7 +166,7 @@ class TstFirmwareWindow : public QObject {
     QCOMPARE(script.Boxes, QStringList{says});
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Requests.size(); }), size_t(0));
     QVERIFY(OnBrick([](TSimBrick& b) { return MemoryOf(b.Rcx); }) == before);
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
   }
 
   // The question's default (Return) keeps the firmware the brick has; Yes replaces it.
@@ -188,7 +188,7 @@ class TstFirmwareWindow : public QObject {
                             "has is deleted first."));
     QCOMPARE(RequestsWith(0x65) + RequestsWith(0x75), 0);
     QVERIFY(OnBrick([](TSimBrick& b) { return MemoryOf(b.Rcx); }) == before);
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
 
     TModalScript replace;
     replace.ChooseFile(ImageFile(SRecordsOf(SyntheticFirmware(450, 3, 28)))).Press(QMessageBox::Yes).Press(QMessageBox::Ok);

@@ -98,7 +98,7 @@ class TestLinkTest : public QObject {
     QCOMPARE(w.Spirit->CallsTo({"SetComPortNo"}), ports);
     QCOMPARE(int(w.Spirit->ComPortNo()), ports.size());
     QCOMPARE(w->CheckBox3->isChecked(), online);
-    QVERIFY(!w->Link.Busy());
+    QVERIFY(!w->Session.Busy());
     QVERIFY(w->RadioButtonShortRange->isEnabled() && w->RadioButtonLongRange->isEnabled());
     QVERIFY(w.Boxes.isEmpty());
   }
@@ -157,7 +157,7 @@ class TestLinkTest : public QObject {
     QVERIFY(!w->TestLink());
     QCOMPARE(w.Boxes.size(), 1);
     QVERIFY(w.Boxes[0].startsWith("report: ") && w.Boxes[0].contains("Tower timed out"));
-    QVERIFY(!w->Link.Busy());
+    QVERIFY(!w->Session.Busy());
     QVERIFY(w->RadioButtonShortRange->isEnabled() && w->RadioButtonLongRange->isEnabled());
     QVERIFY(w.Spirit->CallsTo({"PBAlive"}).isEmpty());
   }
@@ -180,14 +180,14 @@ class TestLinkTest : public QObject {
     for (const auto& entry : entries) {
       TLinkWindow w;
       ChoosePoll(w, "0-Variable", "5");
-      w->Link.HoldLink();
-      const bool timer2 = w->Link.RearmPending();
+      w->Session.HoldLink();
+      const bool timer2 = w->Session.RearmPending();
       entry.start(w);
       QVERIFY2(w.Boxes == QStringList{"error: already occupied"}, entry.name);
       QVERIFY2(w.Spirit->Calls.isEmpty(), entry.name);
-      QVERIFY2(w->Link.Busy(), entry.name);
-      QVERIFY2(w->Link.RearmPending() == timer2, entry.name);
-      QVERIFY2(!w->Link.Autopolling(), entry.name);
+      QVERIFY2(w->Session.Busy(), entry.name);
+      QVERIFY2(w->Session.RearmPending() == timer2, entry.name);
+      QVERIFY2(!w->Session.Autopolling(), entry.name);
       QVERIFY2(Lines(w).join("").isEmpty() == entry.testsLink, entry.name);
       QVERIFY2(w->RadioButtonShortRange->isEnabled() && w->RadioButtonLongRange->isEnabled(), entry.name);
     }
@@ -205,9 +205,9 @@ class TestLinkTest : public QObject {
 
   void theWatchdogTestsAndIsPausedAndReArmedAroundASend() {
     TLinkWindow w;
-    QVERIFY(w->Link.WatchdogRunning());
-    QCOMPARE(w->Link.WatchdogInterval().count(), 300000);
-    QVERIFY(!w->Link.RearmPending());
+    QVERIFY(w->Session.WatchdogRunning());
+    QCOMPARE(w->Session.WatchdogInterval().count(), 300000);
+    QVERIFY(!w->Session.RearmPending());
 
     w->CheckBox3->setChecked(false);
     w->Timer1Timer();
@@ -219,13 +219,13 @@ class TestLinkTest : public QObject {
 
     w.Program({Record(1, {0})});
     w->Download1->trigger();
-    QVERIFY(!w->Link.WatchdogRunning());
-    QVERIFY(w->Link.RearmPending());
-    QCOMPARE(w->Link.RearmInterval().count(), 5000);
-    w->Link.Timer2Timer();
-    QVERIFY(!w->Link.RearmPending());
-    QVERIFY(w->Link.WatchdogRunning());
-    QVERIFY(w->Link.WatchdogLeft().count() > 299000);  // a full period from the re-arm
+    QVERIFY(!w->Session.WatchdogRunning());
+    QVERIFY(w->Session.RearmPending());
+    QCOMPARE(w->Session.RearmInterval().count(), 5000);
+    w->Session.Timer2Timer();
+    QVERIFY(!w->Session.RearmPending());
+    QVERIFY(w->Session.WatchdogRunning());
+    QVERIFY(w->Session.WatchdogLeft().count() > 299000);  // a full period from the re-arm
   }
 
   // An action started within 5000 ms of the last one's end finds the re-arm still pending; it must
@@ -237,15 +237,15 @@ class TestLinkTest : public QObject {
     } entries[] = {
         {"send", [](TLinkWindow& w) { w->Download1->trigger(); }},
         {"poll once", [](TLinkWindow& w) { w->ButtonPollOnce->click(); }},
-        {"autopoll", [](TLinkWindow& w) { w->ButtonAutoPoll->click(); w->Link.Timer3Timer(); }},
+        {"autopoll", [](TLinkWindow& w) { w->ButtonAutoPoll->click(); w->Session.Timer3Timer(); }},
     };
     for (const auto& entry : entries) {
       TLinkWindow w;
       w.Program({Record(11, {0, 5})});  // the send polls too: Poll is the call made while each action runs
       ChoosePoll(w, "0-Variable", "5");
-      w->Link.ReleaseLink();  // the re-arm pending, as right after an action
+      w->Session.ReleaseLink();  // the re-arm pending, as right after an action
       bool watchdogAsleep = false;
-      w.Spirit->When("Poll", [&] { watchdogAsleep = !w->Link.WatchdogRunning() && !w->Link.RearmPending(); });
+      w.Spirit->When("Poll", [&] { watchdogAsleep = !w->Session.WatchdogRunning() && !w->Session.RearmPending(); });
       entry.start(w);
       QVERIFY2(w.Spirit->CountOf("Poll") == 1, entry.name);
       QVERIFY2(watchdogAsleep, entry.name);
@@ -255,11 +255,11 @@ class TestLinkTest : public QObject {
 
   void theReArmTimerFiresOnceByItself() {
     TLinkWindow w;
-    w->Link.SetWatchdogIntervals(Kelvaro::WatchdogInterval, std::chrono::milliseconds(1));  // the program's is 5000 ms
-    QVERIFY(w->Link.HoldLink());  // the watchdog paused
-    w->Link.ReleaseLink();
-    QTRY_VERIFY_WITH_TIMEOUT(w->Link.WatchdogRunning(), 2000);
-    QVERIFY(!w->Link.RearmPending());
+    w->Session.SetWatchdogIntervals(Kelvaro::WatchdogInterval, std::chrono::milliseconds(1));  // the program's is 5000 ms
+    QVERIFY(w->Session.HoldLink());  // the watchdog paused
+    w->Session.ReleaseLink();
+    QTRY_VERIFY_WITH_TIMEOUT(w->Session.WatchdogRunning(), 2000);
+    QVERIFY(!w->Session.RearmPending());
   }
 
   void shortRangeIsSentOrMovesBackWithOneBeep() {
@@ -300,7 +300,7 @@ class TestLinkTest : public QObject {
     bool shownAtFirstPort = false;
     calls->When("SetComPortNo", [&] { shownAtFirstPort = window.isVisible() && window.windowHandle()->isExposed(); }, 1);
     window.show();
-    QVERIFY(QTest::qWaitFor([&] { return !window.Link.StartupLinkTestPending(); }));
+    QVERIFY(QTest::qWaitFor([&] { return !window.Session.StartupLinkTestPending(); }));
     QVERIFY(shownAtFirstPort);
     QCOMPARE(calls->CallsTo({"PBTxPower"}), QStringList{"PBTxPower(1)"});
     QVERIFY(window.CheckBox3->isChecked());
@@ -313,10 +313,10 @@ class TestLinkTest : public QObject {
     w->SpeedButtonPoll->click();
     ChoosePoll(w, "0-Variable", "5");
     w->ButtonAutoPoll->click();
-    QVERIFY(w->Link.Autopolling());
+    QVERIFY(w->Session.Autopolling());
     w->SpeedButtonInit->click();
-    QVERIFY(!w->Link.Autopolling());
-    QVERIFY(!w->Link.Autopolling());
+    QVERIFY(!w->Session.Autopolling());
+    QVERIFY(!w->Session.Autopolling());
     QVERIFY(w->Panel3->isHidden());
     QVERIFY(!w->Panel2->isHidden());
     QVERIFY(w->SpeedButtonInit->isChecked() && !w->SpeedButtonPoll->isChecked());

@@ -71,10 +71,10 @@ class TestMainWindow : public QObject {
     QVERIFY(!W->CheckBox1->isChecked());
     QVERIFY(!W->CheckBox2->isChecked());
     QVERIFY(!U->Spirit->Calls.contains("PBTxPower(1)"));
-    QVERIFY(W->Link.WatchdogRunning());
-    QCOMPARE(W->Link.WatchdogInterval().count(), 300000);
-    QCOMPARE(W->Link.PollInterval(), W->Link.PollInterval());
-    QCOMPARE(W->Link.PollInterval(), 10);
+    QVERIFY(W->Session.WatchdogRunning());
+    QCOMPARE(W->Session.WatchdogInterval().count(), 300000);
+    QCOMPARE(W->Session.PollInterval(), W->Session.PollInterval());
+    QCOMPARE(W->Session.PollInterval(), 10);
     if (W->Panel2) QVERIFY(!W->Panel2->isVisible());
     if (W->Panel3) QVERIFY(!W->Panel3->isVisible());
   }
@@ -97,7 +97,7 @@ class TestMainWindow : public QObject {
     spirit->RaiseOn("PBTxPower", "Tower not responding");
     TFormEditProgram window(std::move(spirit));
     window.show();
-    QVERIFY(QTest::qWaitFor([&] { return !window.Link.StartupLinkTestPending(); }));
+    QVERIFY(QTest::qWaitFor([&] { return !window.Session.StartupLinkTestPending(); }));
     QCOMPARE(shown, QString("Tower not responding"));
     QVERIFY(!window.CheckBox3->isChecked());
     QCOMPARE(window.windowTitle(), QString("Kelvaro Version 2.0"));

@@ -43,10 +43,10 @@ bool HasFocus(TLinkWindow& w, QWidget* control) {
 }
 
 void VerifyAutopollStopped(TLinkWindow& w) {
-  QVERIFY(!w->Link.Autopolling());
-  QVERIFY(!w->Link.Autopolling());
-  QVERIFY(!w->Link.Busy());
-  QVERIFY(w->Link.RearmPending());
+  QVERIFY(!w->Session.Autopolling());
+  QVERIFY(!w->Session.Autopolling());
+  QVERIFY(!w->Session.Busy());
+  QVERIFY(w->Session.RearmPending());
   QVERIFY(w->LabelAutopoll->isHidden());
   QCOMPARE(w->ButtonAutoPoll->text(), QString("Autopoll"));
   QVERIFY(w->ComboBoxSource->isEnabled() && w->ComboboxNumber->isEnabled() && w->EditTime->isEnabled());
@@ -68,8 +68,8 @@ class TestPollPanel : public QObject {
     QCOMPARE(w->ComboboxNumber->count(), 0);
     QCOMPARE(w->EditTime->text(), QString("10"));
     QCOMPARE(w->EditEntry->text(), QString("0"));
-    QCOMPARE(w->Link.PollInterval(), 10);
-    QCOMPARE(w->Link.PollInterval(), 10);
+    QCOMPARE(w->Session.PollInterval(), 10);
+    QCOMPARE(w->Session.PollInterval(), 10);
   }
 
   void eachSourceOffersItsNumbers_data() {
@@ -105,9 +105,9 @@ class TestPollPanel : public QObject {
     QCOMPARE(w.Spirit->Calls, QStringList{"Poll(1,2)"});
     QCOMPARE(w->EditResult->text(), QString("-12"));
     QVERIFY(w->CheckBox3->isChecked());
-    QVERIFY(!w->Link.Busy());
-    QVERIFY(!w->Link.WatchdogRunning());
-    QVERIFY(w->Link.RearmPending());
+    QVERIFY(!w->Session.Busy());
+    QVERIFY(!w->Session.WatchdogRunning());
+    QVERIFY(w->Session.RearmPending());
     QVERIFY(w.Boxes.isEmpty());
   }
 
@@ -117,14 +117,14 @@ class TestPollPanel : public QObject {
     w.Beeps = 0;
     w->ComboboxNumber->setEditText("timer_9");
     QCOMPARE(w.Beeps, 1);
-    QCOMPARE(w->Link.ChosenPollNumber(), 2);  // keeps the last valid choice
+    QCOMPARE(w->Session.ChosenPollNumber(), 2);  // keeps the last valid choice
     w->ComboBoxSource->setEditText("3-Motor status");
     QCOMPARE(w->ComboboxNumber->currentText(), QString());
-    QCOMPARE(w->Link.ChosenPollSource(), 3);
+    QCOMPARE(w->Session.ChosenPollSource(), 3);
     w->ComboBoxSource->setEditText("3-Motor");
     QCOMPARE(w.Beeps, 2);
     QCOMPARE(w->ComboboxNumber->count(), 0);
-    QCOMPARE(w->Link.ChosenPollSource(), 3);
+    QCOMPARE(w->Session.ChosenPollSource(), 3);
   }
 
   void pollOnceWarnsWithoutAChoiceAndStillClosesProperly_data() {
@@ -148,8 +148,8 @@ class TestPollPanel : public QObject {
     QVERIFY(w.Spirit->Calls.isEmpty());
     QCOMPARE(w->EditResult->text(), QString());
     QVERIFY(HasFocus(w, warning.contains("Source") ? w->ComboBoxSource : w->ComboboxNumber));
-    QVERIFY(!w->Link.Busy());
-    QVERIFY(w->Link.RearmPending());
+    QVERIFY(!w->Session.Busy());
+    QVERIFY(w->Session.RearmPending());
     QVERIFY(!IsBusyCursor(w->cursor()));
   }
 
@@ -159,8 +159,8 @@ class TestPollPanel : public QObject {
     w->ButtonPollOnce->click();
     QCOMPARE(w.Boxes, QStringList{"warning: Communication problem"});
     QVERIFY(!w->CheckBox3->isChecked());
-    QVERIFY(!w->Link.Busy());
-    QVERIFY(w->Link.RearmPending());
+    QVERIFY(!w->Session.Busy());
+    QVERIFY(w->Session.RearmPending());
   }
 
   void theTimeFieldTakesOnlyWholeNumbersFromOne_data() {
@@ -182,13 +182,13 @@ class TestPollPanel : public QObject {
     Leave(w, w->EditTime, text);
     if (interval == 0) {
       QCOMPARE(w.Boxes, QStringList{"warning: Time entry wrong"});
-      QCOMPARE(w->Link.PollInterval(), 10);
-      QCOMPARE(w->Link.PollInterval(), 10);
+      QCOMPARE(w->Session.PollInterval(), 10);
+      QCOMPARE(w->Session.PollInterval(), 10);
       QVERIFY(HasFocus(w, w->EditTime));
     } else {
       QVERIFY(w.Boxes.isEmpty());
-      QCOMPARE(w->Link.PollInterval(), interval);
-      QCOMPARE(w->Link.PollInterval(), interval);
+      QCOMPARE(w->Session.PollInterval(), interval);
+      QCOMPARE(w->Session.PollInterval(), interval);
     }
   }
 
@@ -209,9 +209,9 @@ class TestPollPanel : public QObject {
     w->ButtonSetVar->click();
     QCOMPARE(w.Spirit->Calls, QStringList{"SetVar(5,2,4464)"});
     QVERIFY(w.Boxes.isEmpty());
-    QVERIFY(!w->Link.Busy());
-    QVERIFY(!w->Link.RearmPending());  // setting a variable leaves the timers alone
-    QVERIFY(w->Link.WatchdogRunning());
+    QVERIFY(!w->Session.Busy());
+    QVERIFY(!w->Session.RearmPending());  // setting a variable leaves the timers alone
+    QVERIFY(w->Session.WatchdogRunning());
   }
 
   void setVarRefusals() {
@@ -250,17 +250,17 @@ class TestPollPanel : public QObject {
     TLinkWindow w([](TScriptedSpirit& s) { s.SetValue("Poll", 42); });
     Choose(w, "9-Sensor Value", "sensor_2");
     w->ButtonAutoPoll->click();
-    QVERIFY(w->Link.Autopolling());
-    QVERIFY(w->Link.Busy());
-    QVERIFY(w->Link.Autopolling());
-    QVERIFY(!w->Link.WatchdogRunning());
+    QVERIFY(w->Session.Autopolling());
+    QVERIFY(w->Session.Busy());
+    QVERIFY(w->Session.Autopolling());
+    QVERIFY(!w->Session.WatchdogRunning());
     QVERIFY(!w->LabelAutopoll->isHidden());
     QCOMPARE(w->ButtonAutoPoll->text(), QString("Stop autopoll"));
     QVERIFY(!w->ComboBoxSource->isEnabled() && !w->ComboboxNumber->isEnabled() && !w->EditTime->isEnabled());
     QVERIFY(!w->ButtonPollOnce->isEnabled());
     w.Spirit->Calls.clear();
-    w->Link.Timer3Timer();
-    w->Link.Timer3Timer();
+    w->Session.Timer3Timer();
+    w->Session.Timer3Timer();
     QCOMPARE(w.Spirit->Calls, QStringList({"Poll(9,1)", "Poll(9,1)"}));
     QCOMPARE(w->EditResult->text(), QString("42"));
     // The real timer polls too (every 10 ms).
@@ -273,11 +273,11 @@ class TestPollPanel : public QObject {
     TLinkWindow w;
     Choose(w, "0-Variable", "1");
     w->ButtonAutoPoll->click();
-    w->Link.SetPollInterval(3600000);  // ticks come from here only
-    w.Spirit->When("Poll", [&] { w->Link.Timer3Timer(); }, 1);
-    w->Link.Timer3Timer();
+    w->Session.SetPollInterval(3600000);  // ticks come from here only
+    w.Spirit->When("Poll", [&] { w->Session.Timer3Timer(); }, 1);
+    w->Session.Timer3Timer();
     QCOMPARE(w.Spirit->CountOf("Poll"), 1);
-    w->Link.Timer3Timer();
+    w->Session.Timer3Timer();
     QCOMPARE(w.Spirit->CountOf("Poll"), 2);
   }
 
@@ -304,7 +304,7 @@ class TestPollPanel : public QObject {
       Choose(w, "0-Variable", "1");
       w->ButtonAutoPoll->click();
       w.Spirit->RaiseOn("Poll", "Tower not responding");
-      w->Link.Timer3Timer();
+      w->Session.Timer3Timer();
       QCOMPARE(w.Boxes, QStringList{"warning: Communication problem"});
       QVERIFY(!w->CheckBox3->isChecked());
       VerifyAutopollStopped(w);
@@ -316,10 +316,10 @@ class TestPollPanel : public QObject {
     Choose(w, "0-Variable", "1");
     w->ButtonAutoPoll->click();
     QCOMPARE(w.Boxes, QStringList{"error: communication problem"});
-    QVERIFY(!w->Link.Autopolling());
-    QVERIFY(!w->Link.Busy());
-    QVERIFY(!w->Link.Autopolling());
-    QVERIFY(w->Link.WatchdogRunning());
+    QVERIFY(!w->Session.Autopolling());
+    QVERIFY(!w->Session.Busy());
+    QVERIFY(!w->Session.Autopolling());
+    QVERIFY(w->Session.WatchdogRunning());
     QVERIFY(w->ComboBoxSource->isEnabled());
   }
 
@@ -335,7 +335,7 @@ class TestPollPanel : public QObject {
     w->ButtonSetVar->click();
     QVERIFY(w.Boxes.isEmpty());
     QCOMPARE(w.Spirit->CallsTo({"SetVar"}), QStringList{"SetVar(3,2,-1)"});
-    QVERIFY(w->Link.Autopolling());
+    QVERIFY(w->Session.Autopolling());
   }
 };
 

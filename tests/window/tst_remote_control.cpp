@@ -404,7 +404,7 @@ class TestRemoteControl : public QObject {
 
   // While another action holds the link nothing is asked, and the status line says why.
   void heldLinkIsSaidInOneLine() {
-    QVERIFY(Window->Link.HoldLink());
+    QVERIFY(Window->Session.HoldLink());
     const size_t before = HeardCount(Brick);
     Remote->ButtonSound->click();
     Remote->EditStatements->setText("On(Motor_b)");
@@ -412,7 +412,7 @@ class TestRemoteControl : public QObject {
     QVERIFY(HeardSince(Brick, before).isEmpty());
     QVERIFY(Status().startsWith("already occupied"));
     QVERIFY(!Status().contains('\n'));
-    Window->Link.ReleaseLink();
+    Window->Session.ReleaseLink();
     Remote->ButtonSound->click();
     QCOMPARE(HeardSince(Brick, before), QStringList({"51 00"}));
   }
@@ -436,7 +436,7 @@ class TestRemoteControl : public QObject {
     Brick.WithBrick([](TSimBrick& b) { b.Faults.DropReplies = -1; });
     Remote->ButtonOff[0]->click();
     QVERIFY2(Status().startsWith("The RCX did not answer"), qPrintable(Status()));
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
     // The live reading stops at the first silence instead of asking again and again.
     Remote->CheckLive->setChecked(true);
     QVERIFY(!Remote->CheckLive->isChecked());

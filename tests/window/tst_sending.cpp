@@ -17,9 +17,9 @@ class TestSending : public QObject {
  private:
   // The state every way out of a send leaves: cursor back, watchdog re-arming, link free.
   static void VerifyClosed(TLinkWindow& w) {
-    QVERIFY(!w->Link.Busy());
-    QVERIFY(w->Link.RearmPending());
-    QCOMPARE(w->Link.RearmInterval().count(), 5000);
+    QVERIFY(!w->Session.Busy());
+    QVERIFY(w->Session.RearmPending());
+    QCOMPARE(w->Session.RearmInterval().count(), 5000);
     QVERIFY(!IsBusyCursor(w->cursor()));
   }
 
@@ -33,7 +33,7 @@ class TestSending : public QObject {
              QStringList({"BeginOfTask(0)", "SetFwd(10)", "SetPower(012,2,5)", "Endoftask()", "StartTask(0)"}));
     QVERIFY(w.Spirit->Calls.first().startsWith("SetComPortNo"));  // the link test comes first
     QVERIFY(w->CheckBox3->isChecked());
-    QVERIFY(!w->Link.WatchdogRunning());
+    QVERIFY(!w->Session.WatchdogRunning());
     QVERIFY(w.Boxes.isEmpty());
     VerifyClosed(w);
   }
@@ -55,7 +55,7 @@ class TestSending : public QObject {
       w->Download1->trigger();
       QCOMPARE(w.Boxes, QStringList{"error: RCX not online"});
       QVERIFY(w.Spirit->SentCalls().isEmpty());
-      QVERIFY(w->Link.WatchdogRunning());  // refused before the watchdog is paused
+      QVERIFY(w->Session.WatchdogRunning());  // refused before the watchdog is paused
       VerifyClosed(w);
     }
     {
@@ -66,7 +66,7 @@ class TestSending : public QObject {
       QCOMPARE(w.Boxes, QStringList{"error: First check and compile"});
       QVERIFY(w.Spirit->SentCalls().isEmpty());
       QVERIFY(!w->CheckBox3->isChecked());
-      QVERIFY(!w->Link.WatchdogRunning());
+      QVERIFY(!w->Session.WatchdogRunning());
       VerifyClosed(w);
     }
   }
@@ -123,11 +123,11 @@ class TestSending : public QObject {
     w->Download1->trigger();
     w.Boxes.clear();
     w.Spirit->Calls.clear();
-    w->Link.HoldLink();
+    w->Session.HoldLink();
     w->CheckBox2->setChecked(true);
     emit w.Spirit->OnDownloadDone(0, 1);
     QVERIFY(!w->CheckBox2->isChecked());
-    QVERIFY(!w->Link.Busy());
+    QVERIFY(!w->Session.Busy());
     QVERIFY(w.Spirit->Calls.isEmpty());
     QVERIFY(w.Boxes.isEmpty());
     QCOMPARE(w.Beeps, 1);

@@ -24,9 +24,9 @@ class TstSimulatedBrickMenu : public QObject {
     auto window = std::make_unique<TFormEditProgram>(TBrickLink::Tower(folder.filePath("no-tower")));
     window->Beep = [] {};
     window->show();
-    QVERIFY(QTest::qWaitFor([&window] { return !window->Link.StartupLinkTestPending(); }, 20000));
+    QVERIFY(QTest::qWaitFor([&window] { return !window->Session.StartupLinkTestPending(); }, 20000));
     QVERIFY(!window->CheckBox3->isChecked());
-    std::shared_ptr<TTowerPorts> ports = window->Link.Ports;
+    std::shared_ptr<TTowerPorts> ports = window->Session.Ports;
     QAction* item = nullptr;
     for (QAction* action : window->Project1->actions())
       if (action->text() == "Simulated brick") item = action;

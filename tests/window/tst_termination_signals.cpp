@@ -76,7 +76,7 @@ class TestTerminationSignals : public QObject {
   void aSignalDuringACallKeepsTheProgramAtOnce() {
     U->Window->Memo1->setPlainText("On(B)");
     const QDir home(Dir->filePath("home"));
-    U->Window->Link.Calls.Run([&] {
+    U->Window->Session.Calls.Run([&] {
       QCOMPARE(::kill(::getpid(), SIGTERM), 0);
       QTRY_COMPARE(home.entryList(QDir::Files).size(), 1);
       QCOMPARE(ExitCode, -1);

@@ -207,7 +207,7 @@ class TstTowerPortDialog : public QObject {
     TFormEditProgram window(TBrickLink::Tower(QString()));
     window.Beep = [] {};
     window.show();
-    QVERIFY(QTest::qWaitFor([&] { return !window.Link.StartupLinkTestPending(); }));
+    QVERIFY(QTest::qWaitFor([&] { return !window.Session.StartupLinkTestPending(); }));
     QVERIFY(!window.CheckBox3->isChecked());
     QCOMPARE(window.LabelCom->text(), QString("Port Com not ready"));
 

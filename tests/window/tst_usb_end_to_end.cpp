@@ -55,7 +55,7 @@ class TstUsbEndToEnd : public QObject {
     Window->Check1Click();
     QVERIFY(Window->CheckBox1->isChecked());
     Window->Download1->trigger();
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
   }
 
   void PollVariableThree() {

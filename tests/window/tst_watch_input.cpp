@@ -134,7 +134,7 @@ class TstWatchInput : public QObject {
     // Well within what the watch takes for a few rounds; without an answer the watch went on for ever.
     QTRY_VERIFY_WITH_TIMEOUT(outcome(*watch), 5000);
     watch->close();
-    QTRY_VERIFY(!Window->Link.Busy());
+    QTRY_VERIFY(!Window->Session.Busy());
   }
 };
 

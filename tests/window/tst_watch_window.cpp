@@ -106,7 +106,7 @@ class TstWatchWindow : public QObject {
     QTest::keyClicks(Window->Memo1, "PlaySystemSound(1)");
     Window->Check1Click();
     QVERIFY(Window->CheckBox1->isChecked());
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
     // Opening it again shows the same window with its ticks.
     QCOMPARE(OpenWatch(), watch);
     QCOMPARE(watch->TickedSources(), (std::vector<TWatchSource>{Variable0, Sensor1}));
@@ -120,8 +120,8 @@ class TstWatchWindow : public QObject {
     TWatchWindow* watch = Watch({Sensor1, Variable0});
     QVERIFY(watch->Watching());
     QTRY_VERIFY_WITH_TIMEOUT(Arrived(*watch, Sensor1) >= 3 && Arrived(*watch, Variable0) >= 3, 5000);
-    QVERIFY(Window->Link.Busy());
-    QVERIFY(!Window->Link.WatchdogRunning() && !Window->Link.RearmPending());
+    QVERIFY(Window->Session.Busy());
+    QVERIFY(!Window->Session.WatchdogRunning() && !Window->Session.RearmPending());
     QCOMPARE(watch->ButtonWatch->text(), QString("Pause"));
     QCOMPARE(watch->LabelStatus->text(), QString("Watching 2 values every 250 ms."));
     const std::vector<TChartLine>& lines = watch->ChartLive->Lines();
@@ -134,25 +134,25 @@ class TstWatchWindow : public QObject {
     Window->ButtonPollOnceClick();
     Window->SpeedButtonInitClick();
     QCOMPARE(Boxes, QStringList({"error: already occupied", "error: already occupied", "error: already occupied"}));
-    QVERIFY(watch->Watching() && Window->Link.Busy());
+    QVERIFY(watch->Watching() && Window->Session.Busy());
 
     watch->ButtonWatch->click();  // "Pause"
     QVERIFY(!watch->Watching());
-    QVERIFY(!Window->Link.Busy());
-    QVERIFY(Window->Link.RearmPending());  // the watchdog re-arms
+    QVERIFY(!Window->Session.Busy());
+    QVERIFY(Window->Session.RearmPending());  // the watchdog re-arms
     QCOMPARE(watch->ButtonWatch->text(), QString("Resume"));
     const size_t paused = Arrived(*watch, Sensor1);
     QTest::qWait(600);
     QCOMPARE(Arrived(*watch, Sensor1), paused);
 
     watch->ButtonWatch->click();  // "Resume"
-    QVERIFY(Window->Link.Busy());
+    QVERIFY(Window->Session.Busy());
     QTRY_VERIFY_WITH_TIMEOUT(Arrived(*watch, Sensor1) >= paused + 2, 5000);
     QCOMPARE(watch->ChartLive->Lines()[1].Strokes.size(), size_t(2));  // the pause breaks the line
     watch->close();
     QVERIFY(!watch->Watching());
-    QVERIFY(!Window->Link.Busy());
-    QVERIFY(Window->Link.RearmPending());
+    QVERIFY(!Window->Session.Busy());
+    QVERIFY(Window->Session.RearmPending());
   }
 
   void ClosingTheMainWindowStopsTheWatchFirst() {
@@ -160,7 +160,7 @@ class TstWatchWindow : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Arrived(*watch, Variable0) >= 1, 5000);
     QVERIFY(Window->close());
     QVERIFY(!watch->Watching() && !watch->isVisible());
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
     QCOMPARE(Boxes, QStringList());
   }
 
@@ -175,13 +175,13 @@ class TstWatchWindow : public QObject {
       clicked = true;
       watch->ButtonWatch->click();  // "Pause"
       watch->ButtonWatch->click();  // "Resume" is not taken while the poll is under way
-      linkHeldInside = Window->Link.Busy();
+      linkHeldInside = Window->Session.Busy();
     };
     QTRY_VERIFY_WITH_TIMEOUT(clicked, 5000);
     Window->Spirit1->WhileWaiting = nullptr;
     QVERIFY(linkHeldInside);
     QVERIFY(!watch->Watching());
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
     QCOMPARE(watch->ButtonWatch->text(), QString("Resume"));
     const size_t taken = Arrived(*watch, Sensor1) + Arrived(*watch, Variable0);
     QTest::qWait(500);
@@ -219,10 +219,10 @@ class TstWatchWindow : public QObject {
     QVERIFY(progress.contains("Watching 1 value every 250 ms. Reading the datalog: 150 of 180 entries."));
     QCOMPARE(watch->Datalog.size(), size_t(kEntries));
     QCOMPARE(watch->Datalog.back().Value, int16_t((kEntries - 1) * 3));
-    QVERIFY(watch->Watching() && Window->Link.Busy());
+    QVERIFY(watch->Watching() && Window->Session.Busy());
     QTRY_VERIFY_WITH_TIMEOUT(Arrived(*watch, Sensor1) >= before + 2, 5000);
     watch->ButtonWatch->click();
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
   }
 
   // Paced at 2400 baud with the brick's turnaround: the shortest interval shown, the interval
@@ -260,16 +260,16 @@ class TstWatchWindow : public QObject {
     Window->ComboBoxSource->setEditText("9-Sensor Value");
     Window->ComboboxNumber->setEditText("sensor_1");
     Window->ButtonAutoPollClick();
-    QVERIFY(Window->Link.Autopolling() && Window->Link.Busy());
+    QVERIFY(Window->Session.Autopolling() && Window->Session.Busy());
     TWatchWindow* watch = Watch({Sensor1});
     QVERIFY(!watch->Watching());
     QCOMPARE(watch->LabelStatus->text(), QString("already occupied"));
     watch->ButtonUpload->click();
     QCOMPARE(watch->LabelStatus->text(), QString("already occupied"));
     Window->ButtonAutoPollClick();  // stop
-    QVERIFY(!Window->Link.Busy());
+    QVERIFY(!Window->Session.Busy());
     watch->ButtonWatch->click();
-    QVERIFY(watch->Watching() && Window->Link.Busy());
+    QVERIFY(watch->Watching() && Window->Session.Busy());
     QCOMPARE(Boxes, QStringList());
   }
 
@@ -286,7 +286,7 @@ class TstWatchWindow : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Arrived(*watch, Sensor1) >= before + 2, 8000);
     QCOMPARE(watch->LabelStatus->text(), QString("Watching 1 value every 250 ms."));
     QCOMPARE(watch->ChartLive->Lines()[0].Strokes.size(), size_t(2));  // the gap between two runs
-    QVERIFY(Window->Link.Busy());
+    QVERIFY(Window->Session.Busy());
     QCOMPARE(Boxes, QStringList());
   }
 
@@ -302,7 +302,7 @@ class TstWatchWindow : public QObject {
     });
     TWatchWindow* watch = OpenWatch();
     watch->ButtonUpload->click();
-    QVERIFY(Window->Link.Busy());  // held for the upload
+    QVERIFY(Window->Session.Busy());  // held for the upload
     QTRY_COMPARE_WITH_TIMEOUT(watch->LabelStatus->text(), QString("Datalog: 3 entries."), 5000);
     QCOMPARE(watch->Tabs->currentWidget(), watch->ChartDatalog);
     const std::vector<TChartLine>& lines = watch->ChartDatalog->Lines();
@@ -310,7 +310,7 @@ class TstWatchWindow : public QObject {
     QCOMPARE(lines[0].Name, QString("Variable 1"));
     QCOMPARE(lines[0].Strokes, (std::vector<std::vector<QPointF>>{{{1, 5}, {2, 9}}}));
     QCOMPARE(lines[1].Name + " " + lines[1].Current, QString("Sensor 3 value 300"));
-    QVERIFY(!Window->Link.Busy());  // held for the upload only
+    QVERIFY(!Window->Session.Busy());  // held for the upload only
 
     QTemporaryDir dir;
     const QString path = dir.filePath("datalog.csv");

@@ -97,7 +97,7 @@ class TestWayland : public QObject {
     TWindowUnderTest window;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.Window.get()));
-    QVERIFY(QTest::qWaitFor([&] { return !window->Link.StartupLinkTestPending(); }));
+    QVERIFY(QTest::qWaitFor([&] { return !window->Session.StartupLinkTestPending(); }));
     window->LabelSendProgress->setText("Sending: 342 of 1500 records, about 1 min 57 s left");
     window->LabelSendProgress->show();
     auto* scroll = qobject_cast<QScrollArea*>(window->centralWidget());
@@ -117,7 +117,7 @@ class TestWayland : public QObject {
     TWindowUnderTest window;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.Window.get()));
-    QVERIFY(QTest::qWaitFor([&window] { return !window->Link.StartupLinkTestPending(); }));
+    QVERIFY(QTest::qWaitFor([&window] { return !window->Session.StartupLinkTestPending(); }));
     window->Memo1->setPlainText("On(Motor_X)");
     for (int round = 0; round < 21; ++round) {
       QString shown;

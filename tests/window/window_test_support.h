@@ -51,7 +51,7 @@ struct TWindowUnderTest {
     Window->activateWindow();
     // The start-up link test runs once the window is on the screen.
     return QTest::qWaitForWindowActive(Window.get()) &&
-           QTest::qWaitFor([this] { return !Window->Link.StartupLinkTestPending(); });
+           QTest::qWaitFor([this] { return !Window->Session.StartupLinkTestPending(); });
   }
 
   TFormEditProgram* operator->() const { return Window.get(); }
