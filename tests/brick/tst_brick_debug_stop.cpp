@@ -9,21 +9,9 @@
 #include "brick/brick_window.h"
 #include "sim/debug_channel.h"
 #include "sim/pty_brick.h"
+#include "tests/support/counter_task.h"
 
 namespace {
-
-// Task 0: variable 0 counts up every 10 ms, for ever.
-void RunCounter(TSimBrick& b) {
-  const TBytes code = {0x24, 0, 2, 1, 0, 0x43, 2, 1, 0, 0x27, 0x8A};
-  b.Rcx.Execute({0x25, 0, 0, 0, uint8_t(code.size()), 0});
-  TBytes transfer(5 + code.size() + 1, 0);
-  transfer[0] = 0x45;
-  transfer[3] = uint8_t(code.size());
-  std::copy(code.begin(), code.end(), transfer.begin() + 5);
-  transfer.back() = RcxFrame::Checksum(code);
-  b.Rcx.Execute(transfer);
-  b.Rcx.StartTask(0);
-}
 
 int Connect(const std::string& path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);

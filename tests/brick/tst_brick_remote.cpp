@@ -4,33 +4,14 @@
 #include <QLabel>
 #include <QTest>
 
-#include "brick/brick_window.h"
-#include "sim/pty_brick.h"
-#include "tests/support/program_process.h"
+#include "tests/support/brick_window_on_pty.h"
 
-class TstBrickRemote : public QObject {
+class TstBrickRemote : public QObject, TBrickWindowOnPty {
   Q_OBJECT
 
-  QTemporaryDir Folder;
-  std::unique_ptr<TPtyBrick> Brick;
-  std::unique_ptr<TBrickWindow> Window;
-
-  TRun Cli(const QStringList& arguments) {
-    return RunCli(Folder, QStringList{"--tower", QString::fromStdString(Brick->SlavePath())} + arguments);
-  }
-
  private slots:
-  void init() {
-    Brick = std::make_unique<TPtyBrick>();
-    QVERIFY2(Brick->Start(), Brick->ErrorText().c_str());
-    Window = std::make_unique<TBrickWindow>(*Brick, QString::fromStdString(Brick->SlavePath()));
-    Window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
-  }
-  void cleanup() {
-    Window.reset();
-    Brick.reset();
-  }
+  void init() { StartWindow(); }
+  void cleanup() { StopWindow(); }
 
   void statementsShowOnTheBrick() {
     const TRun run = Cli({"do", "SetPower(Motor_b,CON,5) SetRwd(Motor_b) On(Motor_b) PlayTone(440,50)"});

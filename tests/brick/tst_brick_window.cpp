@@ -11,13 +11,12 @@
 #include <QTest>
 
 #include "brick/brick_picture.h"
-#include "brick/brick_window.h"
 #include "brick/sensor_control.h"
 #include "sim/pty_brick.h"
 #include "sim/script_inputs.h"
 #include "sim/sim_server.h"
 #include "sim/sim_sensors.h"
-#include "tests/support/program_process.h"
+#include "tests/support/brick_window_on_pty.h"
 
 namespace {
 
@@ -25,12 +24,8 @@ constexpr uint8_t kOn = 0x80;
 
 }  // namespace
 
-class TstBrickWindow : public QObject {
+class TstBrickWindow : public QObject, TBrickWindowOnPty {
   Q_OBJECT
-
-  QTemporaryDir Folder;
-  std::unique_ptr<TPtyBrick> Brick;
-  std::unique_ptr<TBrickWindow> Window;
 
   template <class F>
   auto OnRcx(F&& fn) {
@@ -46,7 +41,7 @@ class TstBrickWindow : public QObject {
     return OnRcx([](TSimRcx& rcx) { return rcx.AnyTaskRunning(); });
   }
   void Send(const char* name) {
-    const TRun send = RunCli(Folder, {"--tower", QString::fromStdString(Brick->SlavePath()), "send", Example(name)});
+    const TRun send = Cli({"send", Example(name)});
     QVERIFY2(send.Exit == 0, qPrintable(send.Err));
   }
   void Click(TBrickButton button) {
@@ -65,17 +60,8 @@ class TstBrickWindow : public QObject {
   }
 
  private slots:
-  void init() {
-    Brick = std::make_unique<TPtyBrick>();
-    QVERIFY2(Brick->Start(), Brick->ErrorText().c_str());
-    Window = std::make_unique<TBrickWindow>(*Brick, QString::fromStdString(Brick->SlavePath()));
-    Window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
-  }
-  void cleanup() {
-    Window.reset();
-    Brick.reset();
-  }
+  void init() { StartWindow(); }
+  void cleanup() { StopWindow(); }
 
   void touchStopStopsWhenTheTouchButtonIsPressed() {
     Send("touch_stop.klx");

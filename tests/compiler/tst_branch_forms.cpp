@@ -62,6 +62,24 @@ class TstBranchForms : public QObject, public TDriverOnBrick {
     return Brick->WithBrick([&](TSimBrick& b) { return fn(b.Rcx); });
   }
 
+  // The program checked as the window checks it and downloaded record by record.
+  void SendChecked(const TLines& program) {
+    TCheckerSession session;
+    const TCheckOutcome outcome = RunCheck(session, program, {});
+    QVERIFY2(outcome.Checked, outcome.Message.c_str());
+    for (int i = 0; i < session.Program.CommandCount; ++i) SendRecord(*Spirit, session.Program.CommandList[i]);
+    QCOMPARE(Spirit->PortDiagnostic(), QString());
+  }
+  // Task 0 started with every variable cleared but variable 1.
+  void StartWithVar1(int var1) {
+    OnRcx([&](TSimRcx& rcx) {
+      rcx.Variables = {};
+      rcx.Variables[1] = int16_t(var1);
+      return 0;
+    });
+    QVERIFY(Spirit->StartTask(0));
+  }
+
  private slots:
   void init() { StartDriver(); }
   void cleanup() { StopDriver(); }
@@ -98,19 +116,12 @@ class TstBranchForms : public QObject, public TDriverOnBrick {
     QFETCH(int, var1);
     QFETCH(int, var2);
     QFETCH(int, var3);
-    TCheckerSession session;
-    const TCheckOutcome outcome = RunCheck(session, program, {});
-    QVERIFY2(outcome.Checked, outcome.Message.c_str());
-    for (int i = 0; i < session.Program.CommandCount; ++i) SendRecord(*Spirit, session.Program.CommandList[i]);
-    QCOMPARE(Spirit->PortDiagnostic(), QString());
+    SendChecked(program);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(OnRcx([&](TSimRcx& rcx) { return int(rcx.Task(0, 0).value_or(TBytes(address + 1)).at(address)); }),
              opcode);
-    OnRcx([&](TSimRcx& rcx) {
-      rcx.Variables = {};
-      rcx.Variables[1] = int16_t(var1);
-      return 0;
-    });
-    QVERIFY(Spirit->StartTask(0));
+    StartWithVar1(var1);
+    if (QTest::currentTestFailed()) return;
     QTRY_VERIFY_WITH_TIMEOUT(OnRcx([](TSimRcx& rcx) { return !rcx.AnyTaskRunning(); }), 5000);
     QCOMPARE(OnRcx([](TSimRcx& rcx) { return int(rcx.Variables[2]); }), var2);
     QCOMPARE(OnRcx([](TSimRcx& rcx) { return int(rcx.Variables[3]); }), var3);
@@ -147,18 +158,11 @@ class TstBranchForms : public QObject, public TDriverOnBrick {
     QFETCH(int, var1);
     QFETCH(int, var2);
     QFETCH(int, var3);
-    TCheckerSession session;
-    const TCheckOutcome outcome = RunCheck(session, program, {});
-    QVERIFY2(outcome.Checked, outcome.Message.c_str());
-    for (int i = 0; i < session.Program.CommandCount; ++i) SendRecord(*Spirit, session.Program.CommandList[i]);
-    QCOMPARE(Spirit->PortDiagnostic(), QString());
+    SendChecked(program);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(OnRcx([](TSimRcx& rcx) { return int(rcx.Task(0, 0).value_or(TBytes{}).size()); }), bytes);
-    OnRcx([&](TSimRcx& rcx) {
-      rcx.Variables = {};
-      rcx.Variables[1] = int16_t(var1);
-      return 0;
-    });
-    QVERIFY(Spirit->StartTask(0));
+    StartWithVar1(var1);
+    if (QTest::currentTestFailed()) return;
     if (var1 != 0) {
       QVERIFY(OnRcx([](TSimRcx& rcx) { return rcx.AnyTaskRunning(); }));
       QCOMPARE(OnRcx([](TSimRcx& rcx) { return int(rcx.Variables[3]); }), 0);

@@ -15,6 +15,7 @@
 #include "tower/serial_ports.h"
 #include "driver/tower_spirit.h"
 #include "tests/support/compressed_timing.h"
+#include "tests/support/tower_and_brick_checks.h"
 
 namespace {
 
@@ -82,13 +83,8 @@ class TstTowerSpirit : public QObject {
     QVERIFY(Spirit->PortDiagnostic().contains("no serial port 1"));
     Spirit->SetComPortNo(2);
     Connect();
-    QVERIFY(Spirit->CheckTower());
-    QVERIFY(Spirit->PBAlive());
-    OnBrick([](TSimBrick& b) { b.Rcx.BatteryMillivolts = 8123; });
-    QCOMPARE(Spirit->BatteryLevel(), int16_t(8123));
-    QVERIFY(Spirit->PBTxPower(1));
-    QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.TransmitRange; }), uint8_t(1));
-    QCOMPARE(Spirit->PortDiagnostic(), QString());
+    CheckTowerAndBrick(*Spirit, *Brick);
+    if (QTest::currentTestFailed()) return;
     QVERIFY(Spirit->ClosePort());
     QVERIFY(!Spirit->PBAlive());
   }

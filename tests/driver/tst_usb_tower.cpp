@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "tests/support/child_processes.h"
+#include "tests/support/tower_and_brick_checks.h"
 #include "tower/rcx_frame.h"
 #include "driver/tower_spirit.h"
 #include "tower/usb_tower_line.h"
@@ -193,13 +194,8 @@ class TstUsbTower : public QObject {
     MakeSpirit();
     QVERIFY2(Spirit->OpenPort(), qPrintable(Spirit->PortDiagnostic()));
     QVERIFY(Spirit->CheckCabling());
-    QVERIFY(Spirit->CheckTower());
-    QVERIFY(Spirit->PBAlive());
-    OnBrick([](TSimBrick& b) { b.Rcx.BatteryMillivolts = 8123; });
-    QCOMPARE(Spirit->BatteryLevel(), int16_t(8123));
-    QVERIFY(Spirit->PBTxPower(1));
-    QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.TransmitRange; }), uint8_t(1));
-    QCOMPARE(Spirit->PortDiagnostic(), QString());
+    CheckTowerAndBrick(*Spirit, *Brick);
+    if (QTest::currentTestFailed()) return;
     // Alive twice (tower check, brick), battery, range: whole packets only, no probe bytes.
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.BytesIn; }), size_t(7 + 7 + 7 + 9));
   }

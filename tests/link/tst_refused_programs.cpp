@@ -8,10 +8,7 @@
 #include <memory>
 
 #include "checker/check.h"
-#include "driver/tower_spirit.h"
-#include "link/link_session.h"
-#include "sim/pty_brick.h"
-#include "tests/support/brick_memory.h"
+#include "tests/support/session_on_brick.h"
 
 Q_DECLARE_METATYPE(TLines)
 
@@ -38,18 +35,12 @@ TLines Join(std::initializer_list<TLines> parts) {
 
 }  // namespace
 
-class TstRefusedPrograms : public QObject {
+class TstRefusedPrograms : public QObject, TSessionOnBrick {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TPtyBrick> Brick;
-  std::unique_ptr<TTowerSpirit> Spirit;
-  std::unique_ptr<TLinkSession> Session;
   TCheckerSession Checker;
 
-  TBrickMemory Memory() {
-    return Brick->WithBrick([](TSimBrick& b) { return MemoryOf(b.Rcx); });
-  }
   // The program checked as the window checks it, then sent.
   TSendResult Send(const TLines& program) {
     const TCheckOutcome outcome = RunCheck(Checker, program, {});
@@ -62,20 +53,12 @@ class TstRefusedPrograms : public QObject {
 
  private slots:
   void init() {
-    Brick = std::make_unique<TPtyBrick>();
-    QVERIFY2(Brick->Start(), Brick->ErrorText().c_str());
-    const QString path = QString::fromStdString(Brick->SlavePath());
-    Spirit = std::make_unique<TTowerSpirit>([path](int) { return path; });
-    Session = std::make_unique<TLinkSession>(*Spirit);
+    StartSession();
     QVERIFY(Spirit->OpenPort());
     QCOMPARE(Send(kEarlier).End, TSendEnd::AllSent);
   }
 
-  void cleanup() {
-    Session.reset();
-    Spirit.reset();
-    Brick.reset();
-  }
+  void cleanup() { StopSession(); }
 
   void aBlockTheBrickCannotHoldStopsTheWholeSend_data() {
     QTest::addColumn<TLines>("program");

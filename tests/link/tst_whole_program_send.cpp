@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "language/command_table.h"
-#include "link/link_session.h"
-#include "driver/tower_spirit.h"
-#include "sim/pty_brick.h"
-#include "tests/support/brick_memory.h"
+#include "tests/support/session_on_brick.h"
 
 namespace {
 
@@ -63,32 +60,13 @@ void AddPlainTask(TCommandList& program) {
 
 }  // namespace
 
-class TstWholeProgramSend : public QObject {
+class TstWholeProgramSend : public QObject, TSessionOnBrick {
   Q_OBJECT
 
- private:
-  std::unique_ptr<TPtyBrick> Brick;
-  std::unique_ptr<TTowerSpirit> Spirit;
-  std::unique_ptr<TLinkSession> Session;
-
-  TBrickMemory Memory() {
-    return Brick->WithBrick([](TSimBrick& b) { return MemoryOf(b.Rcx); });
-  }
-
  private slots:
-  void init() {
-    Brick = std::make_unique<TPtyBrick>();
-    QVERIFY2(Brick->Start(), Brick->ErrorText().c_str());
-    const QString path = QString::fromStdString(Brick->SlavePath());
-    Spirit = std::make_unique<TTowerSpirit>([path](int) { return path; });
-    Session = std::make_unique<TLinkSession>(*Spirit);
-  }
+  void init() { StartSession(); }
 
-  void cleanup() {
-    Session.reset();
-    Spirit.reset();
-    Brick.reset();
-  }
+  void cleanup() { StopSession(); }
 
   void aRefusedProgramChangesNothingOnTheBrick_data() {
     QTest::addColumn<int>("taskLoops");

@@ -16,6 +16,7 @@
 #include "sim/debug_channel.h"
 #include "sim/pty_brick.h"
 #include "sim/sim_server.h"
+#include "tests/support/counter_task.h"
 
 using namespace std::chrono_literals;
 
@@ -73,20 +74,7 @@ class DebugChannel : public ::testing::Test {
     Brick.Stop();
     ::rmdir(Folder.c_str());
   }
-  // Task 0 adds 1 to variable 0 every 10 ms, for ever.
-  void RunCounter() {
-    Brick.WithBrick([](TSimBrick& b) {
-      const TBytes code = {0x24, 0, 2, 1, 0, 0x43, 2, 1, 0, 0x27, 0x8A};
-      b.Rcx.Execute({0x25, 0, 0, 0, uint8_t(code.size()), 0});
-      TBytes transfer(5 + code.size() + 1, 0);
-      transfer[0] = 0x45;
-      transfer[3] = uint8_t(code.size());
-      std::copy(code.begin(), code.end(), transfer.begin() + 5);
-      transfer.back() = RcxFrame::Checksum(code);
-      b.Rcx.Execute(transfer);
-      b.Rcx.StartTask(0);
-    });
-  }
+  void RunCounter() { Brick.WithBrick(::RunCounter); }
   int16_t Counter() { return Brick.WithBrickNow([](TSimBrick& b) { return b.Rcx.Variables[0]; }); }
 
   std::string Folder, Path;

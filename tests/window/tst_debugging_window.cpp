@@ -52,6 +52,18 @@ void ClickLine(TDebugMargin& margin, QPlainTextEdit& editor, int line) {
 class TstDebuggingWindow : public QObject {
   Q_OBJECT
 
+  // The window shown with no tower in reach, past its start-up link test, on the simulated brick.
+  std::unique_ptr<TFormEditProgram> OpenOnSimulatedBrick(const QTemporaryDir& folder) {
+    auto window = std::make_unique<TFormEditProgram>(TBrickLink::Tower(folder.filePath("no-tower")));
+    window->Beep = [] {};
+    window->show();
+    if (!QTest::qWaitFor([&window] { return !window->Session.StartupLinkTestPending(); }, 20000)) {
+      QTest::qFail("the start-up link test did not end", __FILE__, __LINE__);
+      return window;
+    }
+    window->SimulatedBrick1->trigger();
+    return window;
+  }
   void CheckAndSend(TFormEditProgram& window) {
     window.Memo1->setPlainText(Counter);
     window.Check1->trigger();
@@ -62,11 +74,8 @@ class TstDebuggingWindow : public QObject {
  private slots:
   void theSimulatedBrickIsFollowedStoppedAndStepped() {
     QTemporaryDir folder;
-    auto window = std::make_unique<TFormEditProgram>(TBrickLink::Tower(folder.filePath("no-tower")));
-    window->Beep = [] {};
-    window->show();
-    QVERIFY(QTest::qWaitFor([&window] { return !window->Session.StartupLinkTestPending(); }, 20000));
-    window->SimulatedBrick1->trigger();
+    auto window = OpenOnSimulatedBrick(folder);
+    if (QTest::currentTestFailed()) return;
     QVERIFY(window->CheckBox3->isChecked());
     QVERIFY(!window->Pause1->isEnabled());
     CheckAndSend(*window);
@@ -112,11 +121,8 @@ class TstDebuggingWindow : public QObject {
   // remote control here, as by its Prgm button) no longer runs what was sent and is let go.
   void aSecondSendIsFollowedAndAnotherSlotEndsIt() {
     QTemporaryDir folder;
-    auto window = std::make_unique<TFormEditProgram>(TBrickLink::Tower(folder.filePath("no-tower")));
-    window->Beep = [] {};
-    window->show();
-    QVERIFY(QTest::qWaitFor([&window] { return !window->Session.StartupLinkTestPending(); }, 20000));
-    window->SimulatedBrick1->trigger();
+    auto window = OpenOnSimulatedBrick(folder);
+    if (QTest::currentTestFailed()) return;
     CheckAndSend(*window);
     TDebugFollower& follower = *window->Debugger;
     QVERIFY2(QTest::qWaitFor([&] { return follower.Following(); }, 10000), qPrintable(follower.Reason()));

@@ -17,10 +17,33 @@ namespace {
 
 QString FirstLine(const QString& message) { return message.section(u'\n', 0, 0); }
 
+QString OtherNameSaid(const QString& path) {
+  return path + " has 1 other name (hard links to the same file).\nSave gave the new text to this name only; the "
+                "other name still holds the previous text.";
+}
+
+bool HardLink(const QString& from, const QString& to) {
+  return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 }  // namespace
 
 class TestFileQuestions : public QObject, public TFileWindow {
   Q_OBJECT
+
+ private:
+  // robot.KLX opened, memo given the two texts in turn with a Save after each; the boxes said.
+  QStringList SaveTwice(QPlainTextEdit* memo, const QString& first, const QString& second) {
+    Open("robot.KLX");
+    TModalScript script;
+    script.Press(QMessageBox::Ok);
+    for (const QString& text : {first, second}) {
+      memo->setPlainText(text);
+      W->Save1->trigger();
+    }
+    if (!script.Done()) QTest::qFail("a box was left unanswered", __FILE__, __LINE__);
+    return script.Boxes;
+  }
 
  private slots:
   void init() { Start(); }
@@ -113,17 +136,10 @@ class TestFileQuestions : public QObject, public TFileWindow {
   void otherNamesOfTheFileAreSaidOnce() {
     QVERIFY(PutFile(Path("robot.KLX"), "On(A)\r\n"));
     QVERIFY(QFile::link(Path("robot.KLX"), Path("symbolic.KLX")));  // a symbolic link is no other name
-    QCOMPARE(::link(QFile::encodeName(Path("robot.KLX")).constData(), QFile::encodeName(Path("hard.KLX")).constData()), 0);
-    Open("robot.KLX");
-    TModalScript script;
-    script.Press(QMessageBox::Ok);
-    W->Memo1->setPlainText("On(B)");
-    W->Save1->trigger();
-    W->Memo1->setPlainText("On(C)");
-    W->Save1->trigger();
-    QVERIFY(script.Done());
-    QCOMPARE(script.Boxes, QStringList{Path("robot.KLX") + " has 1 other name (hard links to the same file).\nSave gave "
-                                       "the new text to this name only; the other name still holds the previous text."});
+    QVERIFY(HardLink(Path("robot.KLX"), Path("hard.KLX")));
+    const QStringList boxes = SaveTwice(W->Memo1, "On(B)", "On(C)");
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(boxes, QStringList{OtherNameSaid(Path("robot.KLX"))});
     QCOMPARE(FileContents(Path("hard.KLX")), QByteArray("On(A)\r\n"));
     QCOMPARE(FileContents(Path("symbolic.KLX")), QByteArray("On(C)"));
   }
@@ -132,17 +148,10 @@ class TestFileQuestions : public QObject, public TFileWindow {
   void otherNamesOfTheUserStringFileAreSaidOnce() {
     QVERIFY(PutFile(Path("robot.KLX"), "On(A)\r\n"));
     QVERIFY(PutFile(Path("robot.KLN"), "#define(A,1)\r\n"));
-    QCOMPARE(::link(QFile::encodeName(Path("robot.KLN")).constData(), QFile::encodeName(Path("shared.KLN")).constData()), 0);
-    Open("robot.KLX");
-    TModalScript script;
-    script.Press(QMessageBox::Ok);
-    W->Memo2->setPlainText("#define(B,2)");
-    W->Save1->trigger();
-    W->Memo2->setPlainText("#define(C,3)");
-    W->Save1->trigger();
-    QVERIFY(script.Done());
-    QCOMPARE(script.Boxes, QStringList{Path("robot.KLN") + " has 1 other name (hard links to the same file).\nSave gave "
-                                       "the new text to this name only; the other name still holds the previous text."});
+    QVERIFY(HardLink(Path("robot.KLN"), Path("shared.KLN")));
+    const QStringList boxes = SaveTwice(W->Memo2, "#define(B,2)", "#define(C,3)");
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(boxes, QStringList{OtherNameSaid(Path("robot.KLN"))});
     QCOMPARE(FileContents(Path("shared.KLN")), QByteArray("#define(A,1)\r\n"));
     QCOMPARE(FileContents(Path("robot.KLN")), QByteArray("#define(C,3)"));
   }

@@ -18,6 +18,7 @@
 #include "tests/support/nesting_spirit.h"
 #include "tests/support/paint_watch.h"
 #include "tests/support/window_on_brick.h"
+#include "tests/support/x_key_press.h"
 #include "window/form_edit_program.h"
 
 namespace {
@@ -27,22 +28,7 @@ constexpr xcb_keycode_t kKeyX = 53;  // "x" in the X server's default keyboard m
 // A key press and release as the X server would send them to the window.
 void PressKey(QWidget* window, xcb_keycode_t key) {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11->connection();
-  const xcb_window_t target = static_cast<xcb_window_t>(window->winId());
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  for (const uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
-    xcb_key_press_event_t event{};
-    event.response_type = type;
-    event.detail = key;
-    event.time = XCB_CURRENT_TIME;
-    event.root = root;
-    event.event = target;
-    event.child = XCB_NONE;
-    event.same_screen = 1;
-    xcb_send_event(connection, 0, target, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE,
-                   reinterpret_cast<const char*>(&event));
-  }
-  free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));  // the server has them
+  SendXKeyPress(x11->connection(), static_cast<xcb_window_t>(window->winId()), key);
 }
 
 }  // namespace

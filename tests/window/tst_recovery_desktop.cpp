@@ -14,6 +14,7 @@
 
 #include "tests/support/desktop_session.h"
 #include "tests/support/program_process.h"
+#include "tests/support/x_key_press.h"
 
 namespace {
 
@@ -46,20 +47,7 @@ class TDisplay {
   }
 
   void PressKey(xcb_window_t target, xcb_keycode_t key, uint16_t state = 0) {
-    for (const uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
-      xcb_key_press_event_t event{};
-      event.response_type = type;
-      event.detail = key;
-      event.time = XCB_CURRENT_TIME;
-      event.root = Root;
-      event.event = target;
-      event.child = XCB_NONE;
-      event.state = state;
-      event.same_screen = 1;
-      xcb_send_event(Connection, 0, target, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE,
-                     reinterpret_cast<const char*>(&event));
-    }
-    std::free(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
+    SendXKeyPress(Connection, target, key, state);
   }
 
  private:
