@@ -2,8 +2,8 @@
 // on, then output A on and off and changes its power, for ever; the picture draws only what
 // changes, and C's wheel keeps turning): the window's frames a second (goal at least 30)
 // and the share of one core the whole program takes meanwhile, the serving thread included (goal
-// under 5 %), and the window's thread alone; and how far the brick's clock at 1x strays from the wall clock (goal within 10 ms
-// over a minute; the 10 s run reports the same figure over a shorter time).
+// under 5 %), and the window's thread alone; and how far the brick's clock at 1x strays from the wall clock (goal
+// within 10 ms over a minute; the 10 s run reports the same figure over a shorter time).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -21,7 +21,8 @@ QString Program(int statements, bool comments) {
   };
   QStringList lines{"BeginOfTask(Main)"};
   for (int i = 0; i < statements; ++i)
-    lines << QString(Lines[i % 8]) + (comments && i % 4 == 0 ? " { step " + QString::number(i) + ": the motors (both) run on }" : "");
+    lines << QString(Lines[i % 8]) +
+                 (comments && i % 4 == 0 ? " { step " + QString::number(i) + ": the motors (both) run on }" : "");
   lines << "Endoftask()";
   return lines.join(u'\n');
 }

@@ -101,7 +101,8 @@ void BM_SendProgramAt2400Baud(benchmark::State& state) {
     state.counters["wire_s"] = onWire.count();
     state.counters["bytes_per_record"] = static_cast<double>(wireBytes) / records;
     state.counters["round_trips_per_record"] = static_cast<double>(link.Requests - linkBefore.Requests) / records;
-    state.counters["retries"] = static_cast<double>((link.Attempts - linkBefore.Attempts) - (link.Requests - linkBefore.Requests));
+    state.counters["retries"] =
+        static_cast<double>((link.Attempts - linkBefore.Attempts) - (link.Requests - linkBefore.Requests));
     state.counters["failed_downloads"] = failedDownloads;
     state.counters["collisions"] = brick.WithBrick([](TSimBrick& b) { return b.Collisions; });
   }
@@ -132,7 +133,8 @@ bool ProgramNumbered(int index, TCommandList& program, std::string& error) {
 int NearJumps(const TBytes& code) {
   int near = 0;
   for (size_t at = 0; at < code.size();) {
-    const std::optional<int> count = RcxFrame::RequestArgumentCount(code[at], code.data() + at + 1, code.size() - at - 1);
+    const std::optional<int> count =
+        RcxFrame::RequestArgumentCount(code[at], code.data() + at + 1, code.size() - at - 1);
     if (!count || *count < 0) break;
     near += code[at] == 0x85 || code[at] == 0x27 || code[at] == 0x37;
     at += 1 + static_cast<size_t>(*count);

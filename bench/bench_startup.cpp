@@ -45,7 +45,8 @@ std::unique_ptr<TFormEditProgram> NewWindow(const QStringList& paths) {
 }
 
 void WaitForStartupLinkTest(TFormEditProgram& window) {
-  if (!QTest::qWaitFor([&window] { return !window.Session.StartupLinkTestPending(); }, 60000)) qWarning("no start-up link test");
+  if (!QTest::qWaitFor([&window] { return !window.Session.StartupLinkTestPending(); }, 60000))
+    qWarning("no start-up link test");
 }
 
 void StartToShownWindowWithFourSilentDevices(benchmark::State& state) {

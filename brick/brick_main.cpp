@@ -60,9 +60,11 @@ int main(int argc, char** argv) {
   }
   if (options.Help || options.Version) {
     std::printf("%s\n", options.Version ? "kelvaro-brick " KELVARO_VERSION
-                                        : (SimUsage("kelvaro-brick") + "\nShows a simulated brick served behind a tower "
-                                                                        "until its window is closed.\n\n" +
-                                                       SimOptionsHelp() + "\n" + StandardInputHelp()).c_str());
+                                        : (SimUsage("kelvaro-brick") +
+                                           "\nShows a simulated brick served behind a tower "
+                                           "until its window is closed.\n\n" +
+                                           SimOptionsHelp() + "\n" + StandardInputHelp())
+                                              .c_str());
     return 0;
   }
   const int stops = StopSignals();  // before any thread starts, so that every thread blocks them

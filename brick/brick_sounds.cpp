@@ -54,7 +54,8 @@ QByteArray Wave(const std::vector<int16_t>& samples) {
   QByteArray out("RIFF");
   PutLittle(out, 36 + data, 4);
   out.append("WAVEfmt ");
-  for (uint32_t field : {16u, 1u | (1u << 16), uint32_t{kRate}, uint32_t{kRate} * 2, 2u | (16u << 16)}) PutLittle(out, field, 4);
+  for (uint32_t field : {16u, 1u | (1u << 16), uint32_t{kRate}, uint32_t{kRate} * 2, 2u | (16u << 16)})
+    PutLittle(out, field, 4);
   out.append("data");
   PutLittle(out, data, 4);
   for (int16_t sample : samples) PutLittle(out, static_cast<uint16_t>(sample), 2);

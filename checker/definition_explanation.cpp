@@ -41,8 +41,8 @@ bool EndsInComment(const std::string& text) {
 std::string TakenName(const std::string& name) {
   for (int category = 1; category <= IdentCategoryCount; ++category)
     if (FindBuiltInIdentifier(name, static_cast<IdentCategory>(category)) >= 0)
-      return name + " is already a name of " + std::string(CategoryReference(static_cast<IdentCategory>(category)).Title) +
-             ": choose another name";
+      return name + " is already a name of " +
+             std::string(CategoryReference(static_cast<IdentCategory>(category)).Title) + ": choose another name";
   return name + " is already defined above: each name is defined once";
 }
 

@@ -190,8 +190,10 @@ std::string TaskError(int code, int command, const TErrorContext& context, const
   const bool sub = code == 40 || ((code == 38 || code == 39) && context.Opener == cmdBeginOfSub);
   const std::string open = OpenTask(context, lines, sub), closer = sub ? "EndofSub()" : "Endoftask()";
   if (code == 38 || code == 39) return Name(command) + ": " + open + " is not ended; end it with " + closer + " first";
-  if (command == cmdEndoftask && code == 40) return "Endoftask ends a task, but " + open + " is open: end it with " + closer;
-  if (command == cmdEndofSub && code == 42) return "EndofSub ends a sub, but " + open + " is open: end it with " + closer;
+  if (command == cmdEndoftask && code == 40)
+    return "Endoftask ends a task, but " + open + " is open: end it with " + closer;
+  if (command == cmdEndofSub && code == 42)
+    return "EndofSub ends a sub, but " + open + " is open: end it with " + closer;
   return "the program ends inside " + open + ": end it with " + closer;
 }
 

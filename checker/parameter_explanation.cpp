@@ -93,7 +93,8 @@ std::string WhatNameIs(const std::string& token, const TUserStrings& userStrings
   for (const TUserString& string : userStrings) {
     int32_t value = 0;
     if (IsSameName(string.Name, token) && ReadNumber(string.Value, value) && value < 0)
-      return Shown(token) + " is a user string of value " + string.Value + ", and a negative user string is never found";
+      return Shown(token) + " is a user string of value " + string.Value +
+             ", and a negative user string is never found";
   }
   int32_t number = 0;
   if (ReadNumber(token, number)) return "a number is not taken here, only a name";

@@ -16,7 +16,8 @@ const char* const NoRcxAnswered =
 
 TBrickConnection::TBrickConnection(const TTowerRequest& tower)
     : TBrickConnection(std::make_shared<TTowerPorts>(
-          tower.Device, tower.Named ? TTowerPorts::TDescribe{} : TTowerPorts::TDescribe(TTowerPorts::DevicesInPortOrder))) {}
+          tower.Device,
+          tower.Named ? TTowerPorts::TDescribe{} : TTowerPorts::TDescribe(TTowerPorts::DevicesInPortOrder))) {}
 
 TBrickConnection::TBrickConnection(std::shared_ptr<TTowerPorts> ports) : TBrickLink(MakeTowerSpirit(ports), ports) {}
 

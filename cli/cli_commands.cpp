@@ -72,7 +72,8 @@ int Report(const QString& path, const TFileCheck& check, bool quiet = false) {
   if (!check.Message.isEmpty()) {
     std::fprintf(stderr, "%s: %s\n", check.Location.toLocal8Bit().constData(), check.Message.toLocal8Bit().constData());
     if (!check.Note.isEmpty())
-      std::fprintf(stderr, "%s: note: %s\n", check.Location.toLocal8Bit().constData(), check.Note.toLocal8Bit().constData());
+      std::fprintf(stderr, "%s: note: %s\n", check.Location.toLocal8Bit().constData(),
+                   check.Note.toLocal8Bit().constData());
     return ExitCheckError;
   }
   if (!check.Passed) {
@@ -110,8 +111,12 @@ int DownloadExit(int16_t code, int16_t downloadNo, const QString& diagnostic) {
                                         "block checksum wrong", "", "", "no valid download started"};
   QString why = code > 0 && code < 7 ? reasons[code] : "";
   if (code == TTowerSpirit::kCannotHold)
-    why = diagnostic.isEmpty() ? QStringLiteral("the RCX cannot hold this program; nothing of it was sent") : diagnostic;
-  Say(QStringLiteral("the RCX refused the download of task %1 (code %2%3)").arg(downloadNo).arg(code).arg(why.isEmpty() ? "" : ": " + why));
+    why =
+        diagnostic.isEmpty() ? QStringLiteral("the RCX cannot hold this program; nothing of it was sent") : diagnostic;
+  Say(QStringLiteral("the RCX refused the download of task %1 (code %2%3)")
+          .arg(downloadNo)
+          .arg(code)
+          .arg(why.isEmpty() ? "" : ": " + why));
   return ExitRefused;
 }
 
@@ -133,7 +138,10 @@ int Send(const QString& path, const TTowerRequest& tower, TTelling telling) {
   int blocks = 0;
   QObject::connect(&session, &TLinkSession::RecordSending, &session, [&](int index, int count) {
     if (telling == TTelling::Verbose)
-      Say(QStringLiteral("record %1/%2 %3").arg(index + 1).arg(count).arg(CommandName(check.Program.CommandList[index])));
+      Say(QStringLiteral("record %1/%2 %3")
+              .arg(index + 1)
+              .arg(count)
+              .arg(CommandName(check.Program.CommandList[index])));
   });
   QObject::connect(&session, &TLinkSession::DownloadedChanged, &session, [&](bool downloaded) {
     if (!downloaded) return;
@@ -167,7 +175,8 @@ int Poll(const QString& sourceText, const QString& numberText, const TTowerReque
   if (source < 0) return Usage("source not selected: '" + sourceText + "' is none of the poll sources", "poll");
   const int number = NumberNamed(source, numberText);
   if (number < 0)
-    return Usage("number not specified: '" + numberText + "' is none of the numbers of " + PollSourceItems()[source], "poll");
+    return Usage("number not specified: '" + numberText + "' is none of the numbers of " + PollSourceItems()[source],
+                 "poll");
   TBrickConnection brick(tower);
   if (!brick.Connect()) return ExitNoBrick;
   const std::optional<int16_t> value = brick.Session->Poll(int16_t(source), int16_t(number));
@@ -181,7 +190,8 @@ int SetVar(const QString& numberText, const QString& valueText, const TTowerRequ
   const int number = NumberNamed(0, numberText);
   if (number < 0) return Usage("'" + numberText + "' is no variable number (0 to 31)", "setvar");
   int32_t value = 0;
-  if (!TextToInteger(valueText, value)) return Usage("Variable entry wrong: '" + valueText + "' is not an integer", "setvar");
+  if (!TextToInteger(valueText, value))
+    return Usage("Variable entry wrong: '" + valueText + "' is not an integer", "setvar");
   if (value < INT16_MIN || value > INT16_MAX)
     return Usage("Variable entry wrong: " + valueText + " is outside -32768 to 32767, what a variable holds", "setvar");
   TBrickConnection brick(tower);
@@ -195,7 +205,9 @@ int SetVar(const QString& numberText, const QString& valueText, const TTowerRequ
 int Alive(const TTowerRequest& tower) {
   TBrickConnection brick(tower);
   if (!brick.Connect() || !brick.Test()) return ExitNoBrick;
-  Print(QStringLiteral("RCX-Activated on port %1 (%2)").arg(brick.Spirit->ComPortNo()).arg(brick.Ports->Device(brick.Spirit->ComPortNo())));
+  Print(QStringLiteral("RCX-Activated on port %1 (%2)")
+            .arg(brick.Spirit->ComPortNo())
+            .arg(brick.Ports->Device(brick.Spirit->ComPortNo())));
   // The ROM alone answers Alive: a brick without firmware is alive but takes no program.
   if (!brick.Session->FirmwareAdvice().isEmpty()) Say(brick.Session->FirmwareAdvice());
   return ExitSuccess;
@@ -222,7 +234,8 @@ int Datalog(const TTowerRequest& tower) {
     return Unanswered(brick, QString::fromUtf8(error.what()));
   }
   if (!entries.isValid()) return Unanswered(brick, "the RCX did not send its datalog");
-  for (const TDatalogEntry& entry : DecodeDatalog(entries)) Print(QStringLiteral("%1 %2").arg(entry.Type).arg(entry.Value));
+  for (const TDatalogEntry& entry : DecodeDatalog(entries))
+    Print(QStringLiteral("%1 %2").arg(entry.Type).arg(entry.Value));
   return ExitSuccess;
 }
 
@@ -299,6 +312,7 @@ TTelling Telling(const QStringList& options) {
 }
 
 const std::vector<TCommand>& Commands() {
+  // clang-format off
   static const std::vector<TCommand> commands = {
       {"check", 1, {}, [](const TInvocation& r) { return Check(r.Arguments[0]); }},
       {"send", 1, {"--quiet", "--verbose"}, [](const TInvocation& r) { return Send(r.Arguments[0], r.Tower, Telling(r.Options)); }},
@@ -315,6 +329,7 @@ const std::vector<TCommand>& Commands() {
       {"trace", -1, {"--duration"}, [](const TInvocation& r) { return Trace(r.Arguments + r.OptionWords, r.Tower); }},
       {"firmware", 1, {"--replace"}, [](const TInvocation& r) { return Firmware(r.Arguments[0], r.Tower, r.Options.contains("--replace")); }},
   };
+  // clang-format on
   return commands;
 }
 

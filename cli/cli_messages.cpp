@@ -8,7 +8,8 @@ namespace {
 QString OneLine(const QString& text) {
   QString line;
   for (const QString& part : text.split(u'\n', Qt::SkipEmptyParts)) {
-    if (!line.isEmpty()) line += QStringLiteral(".:?!").contains(line.back()) ? QStringLiteral(" ") : QStringLiteral(": ");
+    if (!line.isEmpty())
+      line += QStringLiteral(".:?!").contains(line.back()) ? QStringLiteral(" ") : QStringLiteral(": ");
     line += part.trimmed();
   }
   return line;

@@ -51,7 +51,8 @@ int DoLinesOfInput(TBrickConnection& link, TRemoteControl& control) {
     while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
     if (text.trimmed().isEmpty()) continue;
     const TStatementCheck check = CheckStatementLine(text);
-    const int code = !Checked(check, "<stdin>", line) ? ExitCheckError : Carried(link, control.Statements(check.Program));
+    const int code =
+        !Checked(check, "<stdin>", line) ? ExitCheckError : Carried(link, control.Statements(check.Program));
     if (code == ExitNoBrick) return code;
     worst = std::max(worst, code);
   }
@@ -64,7 +65,8 @@ int DoLinesOfInput(TBrickConnection& link, TRemoteControl& control) {
 int DoStatements(const QStringList& statements, const TTowerRequest& tower) {
   const bool fromInput = statements == QStringList{"-"};
   TStatementCheck check;
-  if (!fromInput && !Checked(check = CheckStatementLine(statements.join(u' ')), "<statements>", 1)) return ExitCheckError;
+  if (!fromInput && !Checked(check = CheckStatementLine(statements.join(u' ')), "<statements>", 1))
+    return ExitCheckError;
   TBrickConnection link(tower);
   if (!link.Connect()) return ExitNoBrick;
   TRemoteControl control(*link.Session);
@@ -77,7 +79,9 @@ int PrintMemory(const TTowerRequest& tower) {
   TRemoteControl control(*link.Session);
   QString reason;
   const std::optional<TBrickMemoryMap> map = control.Memory(reason);
-  if (!map) return Carried(link, {false, reason.isEmpty() ? QStringLiteral("The RCX did not answer: it sent no memory map") : reason});
+  if (!map)
+    return Carried(
+        link, {false, reason.isEmpty() ? QStringLiteral("The RCX did not answer: it sent no memory map") : reason});
   for (const QString& row : MemoryTable(*map)) Print(row);
   return ExitSuccess;
 }

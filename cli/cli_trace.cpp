@@ -147,7 +147,8 @@ int Trace(const QStringList& arguments, const TTowerRequest& tower) {
                          "trace): end that one, then trace again").arg(tower.Device));
     else
       Say(QStringLiteral("no simulated brick's debugging socket at %1 (%2): trace follows a program on "
-                         "kelvaro-rcxsim or kelvaro-brick only").arg(QString::fromStdString(socket), QString::fromStdString(error)));
+                         "kelvaro-rcxsim or kelvaro-brick only")
+              .arg(QString::fromStdString(socket), QString::fromStdString(error)));
     return ExitNoBrick;
   }
   const QDateTime sent = Stamp(path);

@@ -35,7 +35,10 @@ QString Locate(const TEditorLines& editor, const QString& fallbackFile, int posi
   for (qsizetype i = 0; i < editor.Lines.size(); ++i) {
     const int width = int(editor.Lines[i].size());
     if (position < width + 2)
-      return QStringLiteral("%1:%2:%3").arg(editor.Files[i]).arg(std::max(1, editor.FileLine[i])).arg(std::min(position, width) + 1);
+      return QStringLiteral("%1:%2:%3")
+          .arg(editor.Files[i])
+          .arg(std::max(1, editor.FileLine[i]))
+          .arg(std::min(position, width) + 1);
     position -= width + 2;
   }
   const int after = editor.Lines.isEmpty() ? 1 : editor.FileLine.last() + 1;

@@ -82,10 +82,13 @@ QString OpenRefusal(const QString& path, const QStringList& lines, qint64 fileSi
     rewritten += lines[i].size() + 2;
   }
   if (rewritten <= MaxFileSize) return {};
-  return CannotOpen(path, QString("It holds %1 bytes, and with the CR LF line breaks of a program file it would grow to "
-                                  "%2 bytes, more than the %3 MB the program reads. It is not opened, and was left as "
-                                  "it was.")
-                              .arg(fileSize).arg(rewritten).arg(MaxFileSize >> 20));
+  return CannotOpen(path,
+                    QString("It holds %1 bytes, and with the CR LF line breaks of a program file it would grow to "
+                            "%2 bytes, more than the %3 MB the program reads. It is not opened, and was left as "
+                            "it was.")
+                        .arg(fileSize)
+                        .arg(rewritten)
+                        .arg(MaxFileSize >> 20));
 }
 
 QString ReadEditableLines(const QString& path, QStringList& lines) {

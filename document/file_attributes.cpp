@@ -29,7 +29,8 @@ QString CopyOne(const QByteArray& path, const char* name, int fd) {
   QByteArray value(qsizetype(size), '\0');
   const ssize_t got = ::getxattr(path.constData(), name, value.data(), size_t(size));
   if (got < 0) return QString::fromLocal8Bit(std::strerror(errno));
-  if (::fsetxattr(fd, name, value.constData(), size_t(got), 0) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+  if (::fsetxattr(fd, name, value.constData(), size_t(got), 0) != 0)
+    return QString::fromLocal8Bit(std::strerror(errno));
   return {};
 }
 

@@ -37,7 +37,9 @@ QString TProgramDocument::LeftoverQuestion(const TLeftoverFile& leftover) {
                              "Hidden file: written on %3, %4 bytes.\n")
                          .arg(leftover.Path, leftover.Of, TimeText(leftover.Written))
                          .arg(leftover.Size);
-  if (of.exists()) question += QString("%1: written on %2, %3 bytes.\n").arg(of.fileName(), TimeText(of.lastModified())).arg(of.size());
+  if (of.exists())
+    question +=
+        QString("%1: written on %2, %3 bytes.\n").arg(of.fileName(), TimeText(of.lastModified())).arg(of.size());
   const QString comparison = Comparison(leftover, of);
   if (!comparison.isEmpty()) question += comparison + '\n';
   if (FileIsMarkedUtf8(leftover.Path)) question += Utf8RecoveryNote("The hidden file") + '\n';
@@ -49,7 +51,8 @@ QString TProgramDocument::LeftoverQuestion(const TLeftoverFile& leftover) {
 
 TDocumentSteps TProgramDocument::OpenLeftover(const TLeftoverFile& leftover) {
   Steps.clear();
-  if (ShowFileText(leftover.OfUserStrings ? TKind::UserStrings : TKind::Source, leftover.Path)) BecomeUntitledCopy({leftover.Path});
+  if (ShowFileText(leftover.OfUserStrings ? TKind::UserStrings : TKind::Source, leftover.Path))
+    BecomeUntitledCopy({leftover.Path});
   return Steps;
 }
 

@@ -156,7 +156,8 @@ TDocumentSteps TProgramDocument::Open(const QString& path, TOpenWrites writes) {
   if (!IsTitled()) return Steps;
   Stamp();
   Leftovers = LeftoverFiles(ProgramPath);
-  if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter) && FinalTarget(UserStringsPath) != FinalTarget(ProgramPath))
+  if (!CompanionIsProgramFile(ProgramPath, UserStringsLetter) &&
+      FinalTarget(UserStringsPath) != FinalTarget(ProgramPath))
     for (TLeftoverFile leftover : LeftoverFiles(UserStringsPath)) {
       leftover.OfUserStrings = true;
       Leftovers << leftover;
@@ -234,15 +235,17 @@ bool TProgramDocument::ReadFormerComments(const QStringList& program, QStringLis
   if (CompanionIsProgramFile(ProgramPath, OldCommentsLetter) || KindOfFile(OldCommentsPath) == TFileKind::Missing)
     return false;
   if (QString error = ReadEditableLines(OldCommentsPath, comments); !error.isEmpty()) {
-    ShowUnread(error + "\nThe former comments in it are not put on top of the program, and it is left as it is.", error);
+    ShowUnread(error + "\nThe former comments in it are not put on top of the program, and it is left as it is.",
+               error);
     return false;
   }
   if (!IsFormerCommentFile(comments)) return false;
   if (!BeginsWithComment(program)) return true;
-  Show(TKind::Error, QString("The former comment file %1 is still there.\nThe program already begins with a comment, so "
-                             "the comments were put on top of it before; they are not added again. Delete %1 once it "
-                             "is no longer needed.")
-                         .arg(OldCommentsPath));
+  Show(TKind::Error,
+       QString("The former comment file %1 is still there.\nThe program already begins with a comment, so "
+               "the comments were put on top of it before; they are not added again. Delete %1 once it "
+               "is no longer needed.")
+           .arg(OldCommentsPath));
   return false;
 }
 

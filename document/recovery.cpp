@@ -155,7 +155,8 @@ bool TProgramDocument::KeepInFallback(const QString& folder, const QString& stem
     said << error;
     return false;
   }
-  said << "The unsaved program was kept as " + kept + (FileIsMarkedUtf8(kept) || IsMarkedUtf8(strings) ? " (in UTF-8)." : ".");
+  said << "The unsaved program was kept as " + kept +
+              (FileIsMarkedUtf8(kept) || IsMarkedUtf8(strings) ? " (in UTF-8)." : ".");
   return true;
 }
 
@@ -167,6 +168,7 @@ bool TProgramDocument::KeepIfChanged(const QString& path, const QString& text, Q
   QString kept;
   const QString error = KeepBeside(path, bytes, kept);
   const QString how = IsMarkedUtf8(bytes) ? " in UTF-8" : "";
-  said << (error.isEmpty() ? QString("The unsaved text of %1 was kept%3 in %2; Open offers it.").arg(path, kept, how) : error);
+  said << (error.isEmpty() ? QString("The unsaved text of %1 was kept%3 in %2; Open offers it.").arg(path, kept, how)
+                           : error);
   return error.isEmpty();
 }

@@ -69,8 +69,10 @@ void TakeOverAttributes(int fd, const struct stat* old) {
 
 QString CannotReplace(const QString& path, int error, const QString& what) {
   const QString kept = QFileInfo::exists(path) ? " The file was left as it was." : QString();
-  if (error == ENOSPC || error == EDQUOT) return CannotCreate(path, "The disk is full (" + SystemReason(error) + ")." + kept);
-  if (error == EFBIG) return CannotCreate(path, "The file is larger than this system lets it grow (" + SystemReason(error) + ")." + kept);
+  if (error == ENOSPC || error == EDQUOT)
+    return CannotCreate(path, "The disk is full (" + SystemReason(error) + ")." + kept);
+  if (error == EFBIG)
+    return CannotCreate(path, "The file is larger than this system lets it grow (" + SystemReason(error) + ")." + kept);
   return CannotCreate(path, what + " (" + SystemReason(error) + ")." + kept);
 }
 
@@ -91,12 +93,15 @@ QString WriteBeside(const QString& path, const QString& target, const QByteArray
   TDescriptor file{::mkstemp(pattern.data())};
   if (file.Fd < 0) {
     const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return CannotCreate(path, "The folder " + info.absolutePath() + " does not exist.");
+    if (error == ENOENT || error == ENOTDIR)
+      return CannotCreate(path, "The folder " + info.absolutePath() + " does not exist.");
     if (error == ENOSPC || error == EDQUOT) return CannotReplace(path, error, {});
-    if (error == ENAMETOOLONG) return CannotCreate(path, "The path is too long for this system (" + SystemReason(error) + ").");
-    return CannotCreate(path, "The folder " + info.absolutePath() + " takes no new files (" + SystemReason(error) +
-                                  "), so the file cannot be replaced safely." +
-                                  (old ? " It was left as it was; save the program in another folder with Save As." : ""));
+    if (error == ENAMETOOLONG)
+      return CannotCreate(path, "The path is too long for this system (" + SystemReason(error) + ").");
+    return CannotCreate(path,
+                        "The folder " + info.absolutePath() + " takes no new files (" + SystemReason(error) +
+                            "), so the file cannot be replaced safely." +
+                            (old ? " It was left as it was; save the program in another folder with Save As." : ""));
   }
   TakeOverAttributes(file.Fd, old);
   if (old && notCarried) *notCarried = CarryOverExtendedAttributes(target, file.Fd);
@@ -109,12 +114,14 @@ QString WriteBeside(const QString& path, const QString& target, const QByteArray
     error = errno;
   }
   ::unlink(pattern.constData());
-  return CannotReplace(path, error, written && closed ? "The new file could not take the old one's place" : "Writing failed");
+  return CannotReplace(path, error,
+                       written && closed ? "The new file could not take the old one's place" : "Writing failed");
 }
 
 // The folder's own record of the new name reaches the disk too.
 void SyncFolder(const QString& target) {
-  TDescriptor folder{::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  TDescriptor folder{
+      ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (folder.Fd >= 0) ::fsync(folder.Fd);
 }
 
@@ -173,8 +180,10 @@ QString ReadWholeFile(const QString& path, QByteArray& bytes) {
   if (file.Fd < 0) return CannotOpen(path, SystemReason(errno) + '.');
   struct stat status;
   if (::fstat(file.Fd, &status) != 0) return CannotOpen(path, SystemReason(errno) + '.');
-  if (!S_ISREG(status.st_mode)) return CannotOpen(path, "It is " + KindName(status.st_mode) + ", not a regular file; it is not read.");
-  const QString tooLarge = QString("It is larger than %1 MB, far more than any program; it is not read.").arg(MaxFileSize >> 20);
+  if (!S_ISREG(status.st_mode))
+    return CannotOpen(path, "It is " + KindName(status.st_mode) + ", not a regular file; it is not read.");
+  const QString tooLarge =
+      QString("It is larger than %1 MB, far more than any program; it is not read.").arg(MaxFileSize >> 20);
   if (status.st_size > MaxFileSize) return CannotOpen(path, tooLarge);
   ::fcntl(file.Fd, F_SETFL, ::fcntl(file.Fd, F_GETFL) & ~O_NONBLOCK);
   QByteArray read(qsizetype(status.st_size) + 1, Qt::Uninitialized);
@@ -250,9 +259,11 @@ QString WriteWholeFile(const QString& path, const QByteArray& bytes, QString* no
   const bool exists = ::stat(name.constData(), &old) == 0;
   // A name that cannot be looked at (a loop of links, a folder without access) is not written.
   if (!exists && errno != ENOENT) return CannotCreate(path, SystemReason(errno) + '.');
-  if (exists && !S_ISREG(old.st_mode)) return CannotCreate(path, "It is " + KindName(old.st_mode) + ", not a regular file.");
+  if (exists && !S_ISREG(old.st_mode))
+    return CannotCreate(path, "It is " + KindName(old.st_mode) + ", not a regular file.");
   if (exists && IsReadOnly(name, old)) return CannotCreate(path, "The file is read-only; it was left as it was.");
-  if (QString error = WriteBeside(path, target, bytes, exists ? &old : nullptr, notCarried); !error.isEmpty()) return error;
+  if (QString error = WriteBeside(path, target, bytes, exists ? &old : nullptr, notCarried); !error.isEmpty())
+    return error;
   SyncFolder(target);
   return {};
 }

@@ -37,7 +37,8 @@ int16_t TTowerSpirit::CloseBlock(TBlockKind kind, int& number) {
   if (OnBlock && !Rehearsing()) OnBlock(block);
   number = block.Number;
   if (!Rehearsing()) return Transfer(block);
-  Rehearsal->push_back({kind == TBlockKind::Task ? TSpiritOp::Endoftask : TSpiritOp::EndofSub, number, std::move(block)});
+  Rehearsal->push_back(
+      {kind == TBlockKind::Task ? TSpiritOp::Endoftask : TSpiritOp::EndofSub, number, std::move(block)});
   return 0;
 }
 

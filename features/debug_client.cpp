@@ -72,7 +72,8 @@ bool TDebugClient::Connect(const std::string& path, std::string& error) {
     return false;
   }
   std::vector<std::string> lines;
-  if (!Read(kGreetingMs, lines) || lines.empty() || ParseDebugEvent(lines.front()).Kind != TDebugEvent::TKind::Greeting) {
+  if (!Read(kGreetingMs, lines) || lines.empty() ||
+      ParseDebugEvent(lines.front()).Kind != TDebugEvent::TKind::Greeting) {
     error = lines.empty() ? "no greeting" : lines.front();
     Close();
     return false;

@@ -7,7 +7,22 @@
 #include <vector>
 
 struct TDebugEvent {
-  enum class TKind { Greeting, At, End, Var, Timer, Output, Program, Stopped, Running, Stepping, Ok, Error, Lost, Other };
+  enum class TKind {
+    Greeting,
+    At,
+    End,
+    Var,
+    Timer,
+    Output,
+    Program,
+    Stopped,
+    Running,
+    Stepping,
+    Ok,
+    Error,
+    Lost,
+    Other
+  };
   TKind Kind = TKind::Other;
   long Ms = 0;            // at, stopped: the brick's time
   int Slot = 0;           // at

@@ -138,7 +138,10 @@ std::string TDebugFollower::PlaceOf(const TMappedStatement& s) const {
 QString TDebugFollower::ToggleBreakpoint(int32_t position) {
   if (!Following()) return Why;
   const TMappedStatement* s = Map.Containing(position);
-  Refused = s ? QString() : QStringLiteral("No breakpoint here: only a statement inside a task or sub that makes code on the brick can hold one.");
+  Refused =
+      s ? QString()
+        : QStringLiteral(
+              "No breakpoint here: only a statement inside a task or sub that makes code on the brick can hold one.");
   if (!s) {
     emit Changed();
     return Refused;

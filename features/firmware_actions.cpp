@@ -69,7 +69,9 @@ int RunFirmwareCommand(TLinkSession& session, const QString& file, QTextStream& 
   TFirmwareFlowHooks hooks;
   hooks.ChooseFile = [&file] { return file; };
   hooks.ReplaceAgreed = [replace](const TRcxVersions&, const QString&) { return replace; };
-  hooks.Download.Progress = [&err](const TFirmwareProgress& progress) { err << FirmwareProgressText(progress) << Qt::endl; };
+  hooks.Download.Progress = [&err](const TFirmwareProgress& progress) {
+    err << FirmwareProgressText(progress) << Qt::endl;
+  };
   TFirmwareFlowResult flow;
   const QStringList failed = FailedLines(session, [&] { flow = RunFirmwareFlow(session, hooks); });
   switch (flow.End) {

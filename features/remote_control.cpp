@@ -85,7 +85,8 @@ std::optional<T> TRemoteControl::Read(const std::function<T()>& read, QString& r
 
 bool TRemoteControl::Directions(int forwardMask, int reverseMask) {
   TSpirit& spirit = Session.Spirit;
-  return (forwardMask == 0 || spirit.SetFwd(Digits(forwardMask))) && (reverseMask == 0 || spirit.SetRwd(Digits(reverseMask)));
+  return (forwardMask == 0 || spirit.SetFwd(Digits(forwardMask))) &&
+         (reverseMask == 0 || spirit.SetRwd(Digits(reverseMask)));
 }
 
 TRemoteResult TRemoteControl::Output(int mask, TOutputAction action) {
@@ -255,7 +256,8 @@ TRemoteResult TRemoteControl::Statements(const TCommandList& program) {
     return {false, NotAnswered(QString::fromUtf8(error.what()))};
   }
   if (sent.End == TSendEnd::Refused) return {false, sent.Refusal};
-  if (sent.DownloadsFailed > 0) return {false, QStringLiteral("The RCX refused a download (code %1).").arg(sent.LastDownloadError)};
+  if (sent.DownloadsFailed > 0)
+    return {false, QStringLiteral("The RCX refused a download (code %1).").arg(sent.LastDownloadError)};
   if (const QString why = Session.Spirit.PortDiagnostic(); !why.isEmpty()) return {false, NotAnswered(why)};
   return {true, {}};
 }

@@ -12,6 +12,7 @@ constexpr TValueBounds LogSize{0, 1}, UploadCount{1, 50};
 }  // namespace
 
 // Rows in command-number order, as the command table; the four reserved numbers say nothing.
+// clang-format off
 constexpr std::array<TCommandReference, LastCommandNumber> CommandReferences = {{
   // No  Names of its number  Bounds        Does on the brick, then a two-line example
   {  1, icNone,        None,        "Switches the selected outputs on: the motors run with the direction and power they have.", "SetFwd(Motor_a+Motor_c)\nOn(Motor_a+Motor_c)"},  //  1 On
@@ -75,7 +76,9 @@ constexpr std::array<TCommandReference, LastCommandNumber> CommandReferences = {
   { 59, icNone,        None,        "Removes all subs of the current program slot.", "DeleteAllTasks()\nDeleteAllSubs()"},  // 59 DeleteAllSubs
   { 60, icNone,        None,        "Stops every running task.", "StartTask(Main)\nStopAllTasks()"},  // 60 StopAllTasks
 }};
+// clang-format on
 
+// clang-format off
 constexpr std::array<TKindReference, ParamKindCount> KindReferences = {{
   // Kind               Name                Bounds               Holds
   {pkSource,            "source",           None,                "where the value comes from"},                          //  1
@@ -96,7 +99,9 @@ constexpr std::array<TKindReference, ParamKindCount> KindReferences = {{
   {pkRetriesImmediate,  "request_retries",  {0, 32767},          "tries again of a request to the brick"},              // 16
   {pkRetriesDownload,   "download_retries", {0, 32767},          "tries again of a download frame"},                    // 17
 }};
+// clang-format on
 
+// clang-format off
 constexpr std::array<TCategoryReference, IdentCategoryCount> CategoryReferences = {{
   // Category      Title            Meaning
   {icSources,      "Sources",       "Where a value comes from. The number after a source says which one (a variable, a timer, an input, an output) or, after CON, is the value itself."},  //  1
@@ -113,6 +118,7 @@ constexpr std::array<TCategoryReference, IdentCategoryCount> CategoryReferences 
   {icMotors,       "Motors",        "A selection of one, two or three outputs, for the output commands; the order of the names does not matter to the brick."},  // 12
   {icOutputs,      "Outputs",       "The same selections as Motors under other names; a three-output name is known only as its first 23 characters."},  // 13
 }};
+// clang-format on
 
 constexpr std::array<std::string_view, SourceTypeCount> SourceMeanings = {
     "a variable; the number is the variable, 0 to 31",                      //  0 VAR

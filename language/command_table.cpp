@@ -61,6 +61,7 @@ constexpr ParamKind Src = pkSource, Num = pkNumber, Out = pkOutputs, Var = pkVar
 }  // namespace
 
 // Rows in command-number order; the four reserved numbers have no name and no slots.
+// clang-format off
 constexpr std::array<TCommandRow, LastCommandNumber> CommandTable = {{
   // No  Name                    Count  Slots                                  Class           Max  Sources
   {  1, "On",                     1, Slots({Out}),                           ccBoth,         -1, NoSources},          //  1 On
@@ -124,6 +125,7 @@ constexpr std::array<TCommandRow, LastCommandNumber> CommandTable = {{
   { 59, "DeleteAllSubs",          1, Slots({pkFree}),                        ccImmediate,    -1, NoSources},          // 59 DeleteAllSubs
   { 60, "StopAllTasks",           1, Slots({pkFree}),                        ccBoth,         -1, NoSources},          // 60 StopAllTasks
 }};
+// clang-format on
 
 namespace {
 

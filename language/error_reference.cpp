@@ -1,6 +1,7 @@
 #include "language/error_reference.h"
 
 // Rows in code order, as ErrorMessages.
+// clang-format off
 constexpr std::array<TErrorReference, ErrorCodeCount> ErrorReferences = {{
   // Code  Cause, then a two-line example that gives the error
   { 0, "The program editor holds nothing. A text of comments or empty lines only passes.", ""},
@@ -50,6 +51,7 @@ constexpr std::array<TErrorReference, ErrorCodeCount> ErrorReferences = {{
   {44, "A command that is carried out only at once, or nowhere, stands inside a task or sub.", "BeginOfTask(Main) SetEvent(VAR,0,500)\nEndoftask()"},
   {45, "A command that can only be downloaded, or stand nowhere, stands outside tasks and subs.", "On(Motor_a)\nLoop(CON,3)"},
 }};
+// clang-format on
 
 namespace {
 

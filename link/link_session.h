@@ -170,8 +170,9 @@ class TLinkSession : public QObject {
   // ---- sending ----
   // The whole send: "already occupied" when the link is held, the link test ("RCX not online"),
   // the firmware, the check ("First check and compile"), the loop counters of the whole program
-  // beside what the control knows earlier sends left on the brick, then one call per record, and on every way out after the first the closing steps. Refusals
-  // go out through SendRefused as they come; a control error passes on after the closing steps.
+  // beside what the control knows earlier sends left on the brick, then one call per record, and on every way out after
+  // the first the closing steps. Refusals go out through SendRefused as they come; a control error passes on after the
+  // closing steps.
   TSendResult Send(const TCommandList& program, TSendOptions options = {});
 
   // ---- polling, autopoll and setting ----

@@ -40,7 +40,8 @@ class TBlockCounter {
     InUse = 0;
   }
   void Call(int sub) {
-    if (Open && sub >= 0 && sub < TLoopCounters::kSubs) Open->Block.Calls[sub] = std::max(Open->Block.Calls[sub], InUse);
+    if (Open && sub >= 0 && sub < TLoopCounters::kSubs)
+      Open->Block.Calls[sub] = std::max(Open->Block.Calls[sub], InUse);
   }
   std::optional<TSlotBlock> Open;
   int Slot = -1;

@@ -22,6 +22,7 @@ struct TSendRow {
 // Why a table: every command number maps to one operation with its arguments in the command's
 // parameter order, and nothing else is ever sent.
 // Command  Call
+// clang-format off
 constexpr TSendRow SendTable[] = {
     {0, nullptr},
     {1, [](TSpirit& s, const TParams& p) { s.On(Motors(p)); }},                                   // 1 On
@@ -85,6 +86,7 @@ constexpr TSendRow SendTable[] = {
     {59, [](TSpirit& s, const TParams&) { s.DeleteAllSubs(); }},                                  // 59 DeleteAllSubs
     {60, [](TSpirit& s, const TParams&) { s.StopAllTasks(); }},                                   // 60 StopAllTasks
 };
+// clang-format on
 
 static_assert(std::size(SendTable) == 61);
 constexpr bool RowsInNumberOrder() {

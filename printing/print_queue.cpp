@@ -92,7 +92,8 @@ QString PrintQueueRefusal(const QString& queue) {
   const TPrintQueueState state = PrintQueueState(queue);
   if (!state.Found) return CannotPrint(queue, "The print system does not know this printer (" + LastError() + ").");
   if (!state.Accepting)
-    return CannotPrint(queue, "It is not accepting jobs" + (state.Reason.isEmpty() ? QString() : ": " + state.Reason) + '.');
+    return CannotPrint(queue,
+                       "It is not accepting jobs" + (state.Reason.isEmpty() ? QString() : ": " + state.Reason) + '.');
   return {};
 }
 

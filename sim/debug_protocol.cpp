@@ -85,7 +85,8 @@ bool Parse(const std::string& line, TCommand& command, std::string& error) {
     const bool two = name.find(' ') != std::string::npos;
     const size_t used = two ? 2 : 1;
     if (w.size() < used || (two ? w[0] + " " + w[1] : w[0]) != name) continue;
-    if (w.size() != used + row.Arguments) return (error = name + " takes " + std::to_string(row.Arguments) + " arguments"), false;
+    if (w.size() != used + row.Arguments)
+      return (error = name + " takes " + std::to_string(row.Arguments) + " arguments"), false;
     command = TCommand{};
     command.Verb = row.Verb;
     return ReadArguments(w, used, command, error);

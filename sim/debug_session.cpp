@@ -22,7 +22,8 @@ bool SamePlace(const TSimRcx::TTaskPlace& a, const TSimRcx::TTaskPlace& b) {
 bool StartsInstruction(const TBytes& code, size_t offset) {
   for (size_t at = 0; at < code.size();) {
     if (at == offset) return true;
-    const std::optional<int> count = RcxFrame::RequestArgumentCount(code[at], code.data() + at + 1, code.size() - at - 1);
+    const std::optional<int> count =
+        RcxFrame::RequestArgumentCount(code[at], code.data() + at + 1, code.size() - at - 1);
     if (!count || *count < 0) return false;
     at += 1 + static_cast<size_t>(*count);
   }
@@ -106,7 +107,8 @@ void TDebugSession::Go(TSimRcx& rcx) {
 void TDebugSession::Command(TSimRcx& rcx, const std::string& line, std::string& out) {
   TCommand c;
   std::string error;
-  if (DebugProtocol::Parse(line, c, error) && Carry(rcx, c, error)) out += "ok " + DebugProtocol::VerbName(c.Verb) + "\n";
+  if (DebugProtocol::Parse(line, c, error) && Carry(rcx, c, error))
+    out += "ok " + DebugProtocol::VerbName(c.Verb) + "\n";
   else out += "error " + error + "\n";
 }
 

@@ -34,7 +34,8 @@ std::string TSimRcx::DisplayText() const {
     std::snprintf(text, sizeof text, "%d", Sensors[Display - 1].Value);
     return text;
   }
-  if (Display > kSensors && Display < kDisplayChoices) return OutputText(Display - 1 - kSensors, Outputs[Display - 1 - kSensors]);
+  if (Display > kSensors && Display < kDisplayChoices)
+    return OutputText(Display - 1 - kSensors, Outputs[Display - 1 - kSensors]);
   const int minutes = WatchMinutesNow();
   std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
   return text;

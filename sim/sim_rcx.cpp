@@ -64,7 +64,9 @@ int16_t TSimRcx::Value(int source, int argument) {
   switch (source) {
     case kVar: return argument >= 0 && argument < kVariables ? Variables[argument] : 0;
     case kTimer:
-      return argument >= 0 && argument < kTimers ? Wrap(static_cast<int>((MachineTime() - TimerStart[argument]) / 100ms)) : 0;
+      return argument >= 0 && argument < kTimers
+                 ? Wrap(static_cast<int>((MachineTime() - TimerStart[argument]) / 100ms))
+                 : 0;
     case kCon: return Wrap(argument);
     case kMotorState: return argument >= 0 && argument < kOutputs ? Outputs[argument] : 0;
     case kRandom:

@@ -83,7 +83,8 @@ std::optional<TBytes> TSimRcx::FirmwareBlock(const TBytes& body) {
 std::optional<TBytes> TSimRcx::UnlockFirmware(const TBytes& body) {
   if (!HasKey(body, kUnlockKey) || !FirmwareLoad.Complete) return std::nullopt;
   const TBytes& image = FirmwareLoad.Image;
-  const size_t checked = std::min(image.size(), size_t{kCheckedTo} - std::min<size_t>(FirmwareLoad.Address, kCheckedTo));
+  const size_t checked =
+      std::min(image.size(), size_t{kCheckedTo} - std::min<size_t>(FirmwareLoad.Address, kCheckedTo));
   const auto end = image.begin() + static_cast<std::ptrdiff_t>(checked);
   const auto text = std::search(image.begin(), end, kUnlockText.begin(), kUnlockText.end());
   if (text == end) return std::nullopt;

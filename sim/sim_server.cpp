@@ -175,7 +175,8 @@ bool TSimServer::StartDebugging(const std::string& path) {
   if (socket.empty() && (!LinkPath.empty() || Usb)) socket = (LinkPath.empty() ? DevicePath : LinkPath) + ".debug";
   if (socket.empty()) {
     DebugFolder = PrivateFolder(Program);
-    if (DebugFolder.empty()) return Complain(std::string("cannot create a folder for the debugging socket: ") + std::strerror(errno));
+    if (DebugFolder.empty())
+      return Complain(std::string("cannot create a folder for the debugging socket: ") + std::strerror(errno));
     socket = DebugFolder + "/debug";
     std::fprintf(stderr, "%s: debugging socket %s\n", Program.c_str(), socket.c_str());
   }

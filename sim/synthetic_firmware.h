@@ -50,6 +50,7 @@ inline std::string SRecordsOf(const std::vector<uint8_t>& image, uint32_t start 
   const std::string header = "synthetic";
   std::string text = SRecordLine(0, 0, reinterpret_cast<const uint8_t*>(header.data()), header.size());
   for (size_t at = 0; at < image.size(); at += 16)
-    text += SRecordLine(1, start + static_cast<uint32_t>(at), image.data() + at, std::min<size_t>(16, image.size() - at));
+    text +=
+        SRecordLine(1, start + static_cast<uint32_t>(at), image.data() + at, std::min<size_t>(16, image.size() - at));
   return text + SRecordLine(9, start, nullptr, 0);
 }

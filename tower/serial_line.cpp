@@ -38,7 +38,8 @@ bool IsPseudoTerminal(int fd) {
 
 bool OddParityAsPtyKeepsIt(QSerialPort& port) {
   termios settings {};
-  if (!IsPseudoTerminal(static_cast<int>(port.handle())) || ::tcgetattr(static_cast<int>(port.handle()), &settings) != 0)
+  if (!IsPseudoTerminal(static_cast<int>(port.handle())) ||
+      ::tcgetattr(static_cast<int>(port.handle()), &settings) != 0)
     return false;
   return (settings.c_cflag & PARODD) && !(settings.c_cflag & PARENB);
 }
@@ -144,7 +145,8 @@ bool TSerialLine::Write(const TBytes& bytes) {
 
 TLineRead TSerialLine::Read(TBytes& into, std::chrono::milliseconds timeout) {
   if (!Port) return TLineRead::Lost;
-  if (Port->bytesAvailable() == 0 && !Port->waitForReadyRead(static_cast<int>(std::max<long long>(timeout.count(), 0)))) {
+  if (Port->bytesAvailable() == 0 &&
+      !Port->waitForReadyRead(static_cast<int>(std::max<long long>(timeout.count(), 0)))) {
     if (CheckLost()) return TLineRead::Lost;
     if (Port->bytesAvailable() == 0) return TLineRead::Timeout;
   }

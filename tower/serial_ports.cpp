@@ -62,7 +62,8 @@ bool IsBuiltInSerial(dev_t number, const QString& name) {
 QList<dev_t> ConsoleNumbers(const QStringList& names, const TSystemRoots& roots) {
   QList<dev_t> numbers{makedev(kConsoleMajor, kConsoleMinor)};
   for (const QString& name : names) {
-    dev_t number = ParseDeviceNumber(ReadAttribute(roots.Sys + QStringLiteral("/class/tty/") + name + QStringLiteral("/dev")));
+    dev_t number =
+        ParseDeviceNumber(ReadAttribute(roots.Sys + QStringLiteral("/class/tty/") + name + QStringLiteral("/dev")));
     if (number == 0) number = CharDeviceNumber(roots.Dev + QLatin1Char('/') + name);
     if (number != 0) numbers << number;
     // tty0 is whichever virtual terminal is in front.
@@ -76,7 +77,8 @@ QString ConsoleListPath(const TSystemRoots& roots) { return roots.Sys + QStringL
 
 // What sysfs says of the USB device behind a tty: the first folder upwards with a product name.
 void DescribeFromSysfs(const QString& name, const TSystemRoots& roots, TPortInfo& port) {
-  QString folder = QFileInfo(roots.Sys + QStringLiteral("/class/tty/") + name + QStringLiteral("/device")).canonicalFilePath();
+  QString folder =
+      QFileInfo(roots.Sys + QStringLiteral("/class/tty/") + name + QStringLiteral("/device")).canonicalFilePath();
   for (int level = 0; level < 4 && !folder.isEmpty(); ++level) {
     if (QFileInfo::exists(folder + QStringLiteral("/idVendor"))) {
       port.Description = ReadAttribute(folder + QStringLiteral("/product"));

@@ -160,7 +160,8 @@ bool TUsbTowerLine::Write(const TBytes& bytes) {
     if (error == EINTR) continue;
     if (error != EAGAIN) {
       if (IsLoss(error)) Lose(error);
-      else LastDiagnostic = QStringLiteral("Writing to the USB tower %1 failed (%2).").arg(DevicePath, SystemText(error));
+      else
+        LastDiagnostic = QStringLiteral("Writing to the USB tower %1 failed (%2).").arg(DevicePath, SystemText(error));
       return false;
     }
     if (!WaitFor(POLLOUT, deadline, happened)) {

@@ -25,8 +25,10 @@ QString UsbDeviceOf(const QString& entry) {
 }
 
 bool IsTower(const QString& usbDevice) {
-  return ReadAttribute(usbDevice + QStringLiteral("/idVendor")).compare(QLatin1String(kTowerVendorId), Qt::CaseInsensitive) == 0 &&
-         ReadAttribute(usbDevice + QStringLiteral("/idProduct")).compare(QLatin1String(kTowerProductId), Qt::CaseInsensitive) == 0;
+  return ReadAttribute(usbDevice + QStringLiteral("/idVendor"))
+                 .compare(QLatin1String(kTowerVendorId), Qt::CaseInsensitive) == 0 &&
+         ReadAttribute(usbDevice + QStringLiteral("/idProduct"))
+                 .compare(QLatin1String(kTowerProductId), Qt::CaseInsensitive) == 0;
 }
 
 // The character device with this number: /dev/usb first, where the kernel puts it, then /dev.

@@ -24,8 +24,9 @@ QString VariablesText(const TDebugFollower& follower) {
   QStringList values;
   for (int i = 0; i < TDebugFollower::kVariables; ++i) {
     const QString value = QString::number(follower.Variables()[i]);
-    values << (follower.ChangedByStep().contains(i) ? QStringLiteral("<b><font color=\"#c02020\">%1</font></b>").arg(value)
-                                                    : value);
+    values << (follower.ChangedByStep().contains(i)
+                   ? QStringLiteral("<b><font color=\"#c02020\">%1</font></b>").arg(value)
+                   : value);
   }
   return values.join(' ');
 }
@@ -33,7 +34,10 @@ QString VariablesText(const TDebugFollower& follower) {
 QString VariablesTip(const TDebugFollower& follower) {
   QStringList lines;
   for (int i = 0; i < TDebugFollower::kVariables; ++i)
-    lines << QStringLiteral("v%1 = %2%3").arg(i).arg(follower.Variables()[i]).arg(follower.ChangedByStep().contains(i) ? "  (changed)" : "");
+    lines << QStringLiteral("v%1 = %2%3")
+                 .arg(i)
+                 .arg(follower.Variables()[i])
+                 .arg(follower.ChangedByStep().contains(i) ? "  (changed)" : "");
   return lines.join('\n');
 }
 
@@ -60,7 +64,8 @@ void TFormEditProgram::BuildDebugging() {
     Memo1->setTextCursor(at);
     Memo1->ensureCursorVisible();
   });
-  connect(DebugMargin, &TDebugMargin::Clicked, this, [this](int line) { Guarded([this, line] { ToggleBreakpointAt(line); }); });
+  connect(DebugMargin, &TDebugMargin::Clicked, this,
+          [this](int line) { Guarded([this, line] { ToggleBreakpointAt(line); }); });
   for (QPlainTextEdit* editor : {Memo1, Memo2})
     connect(editor, &QPlainTextEdit::textChanged, this, [this] {
       if (Debugger->Following()) Debugger->End("The text changed since the send: send it again to follow it.");

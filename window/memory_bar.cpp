@@ -8,7 +8,8 @@
 namespace {
 
 // Slots 1 to 5, then the datalog.
-constexpr std::array<QRgb, TBrickMemoryMap::kSlots + 1> kColours = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd, 0x8c8c8c};
+constexpr std::array<QRgb, TBrickMemoryMap::kSlots + 1> kColours = {0x1f77b4, 0xff7f0e, 0x2ca02c,
+                                                                    0xd62728, 0x9467bd, 0x8c8c8c};
 
 }  // namespace
 

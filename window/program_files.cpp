@@ -158,8 +158,8 @@ void TFormEditProgram::OfferRecoveries(const QString& homeFolder, const QString&
 
 // Keep is the default and the escape: nothing is lost by a key pressed without reading.
 int TFormEditProgram::AskOpenDeleteKeep(const QString& question) {
-  QMessageBox box(QMessageBox::Question, "Confirm", question, QMessageBox::Open | QMessageBox::Discard | QMessageBox::Ignore,
-                  this);
+  QMessageBox box(QMessageBox::Question, "Confirm", question,
+                  QMessageBox::Open | QMessageBox::Discard | QMessageBox::Ignore, this);
   box.button(QMessageBox::Open)->setText("&Open");
   box.button(QMessageBox::Discard)->setText("&Delete");
   box.button(QMessageBox::Ignore)->setText("&Keep");
@@ -231,8 +231,9 @@ bool TFormEditProgram::ShowDocumentSteps(const TDocumentSteps& steps) {
     if (step.Kind == TKind::UserStrings) Load(Memo2, step.Text);
     if (step.Kind == TKind::FocusSource) Memo1->setFocus();
     if (step.Kind == TKind::Error) ShowFileError(step.Text);
-    if (step.Kind == TKind::Notice) QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(), step.Text,
-                                                QMessageBox::Ok, this).exec();
+    if (step.Kind == TKind::Notice)
+      QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(), step.Text, QMessageBox::Ok, this)
+          .exec();
   }
   return !HasError(steps);
 }

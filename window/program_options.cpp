@@ -84,7 +84,8 @@ TProgramOptions ReadProgramOptions(const QStringList& arguments) {
   if (line.Operands.size() > 1)
     return BadUsage("one program file at a time, not " + QString::fromLocal8Bit(line.Operands[1].c_str()) + " as well");
   TProgramOptions options;
-  if (!line.Operands.empty()) options.File = QFileInfo(QString::fromLocal8Bit(line.Operands[0].c_str())).absoluteFilePath();
+  if (!line.Operands.empty())
+    options.File = QFileInfo(QString::fromLocal8Bit(line.Operands[0].c_str())).absoluteFilePath();
   return options;
 }
 

@@ -28,8 +28,8 @@ bool NotifyDesktop(const QString& summary, const QString& body) {
                                "org.freedesktop.Notifications", bus);
   if (!notifications.isValid()) return false;
   notifications.setTimeout(NotificationWaitMs);
-  const QDBusReply<uint> reply = notifications.call("Notify", QString("Kelvaro"), uint(0), QString("kelvaro"), summary,
-                                                    body, QStringList(), QVariantMap{{"urgency", QVariant::fromValue(uchar(2))}},
-                                                    int(-1));
+  const QDBusReply<uint> reply =
+      notifications.call("Notify", QString("Kelvaro"), uint(0), QString("kelvaro"), summary, body, QStringList(),
+                         QVariantMap{{"urgency", QVariant::fromValue(uchar(2))}}, int(-1));
   return reply.isValid();
 }

@@ -83,7 +83,8 @@ TReferenceWindow::TReferenceWindow(QWidget* parent) : QWidget(parent, Qt::Window
   });
   connect(SearchField, &QLineEdit::textEdited, this, [this](const QString& text) { SearchAsTyped(text); });
   connect(ListCommands, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ShowHeading(item->text()); });
-  connect(ListCommands, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { ShowHeading(item->text()); });
+  connect(ListCommands, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { ShowHeading(item->text()); });
 }
 
 // Esc closes the window, from the search field, the list or the text alike.
@@ -135,7 +136,8 @@ void TReferenceWindow::SearchAsTyped(const QString& text) {
 
 void TReferenceWindow::ShowFound(bool found) {
   const QString wanted = SearchField->text().trimmed();
-  LabelNotFound->setText(found || wanted.isEmpty() ? QString() : QStringLiteral("Nothing found for \"%1\"").arg(wanted));
+  LabelNotFound->setText(found || wanted.isEmpty() ? QString()
+                                                   : QStringLiteral("Nothing found for \"%1\"").arg(wanted));
   LabelNotFound->setVisible(!LabelNotFound->text().isEmpty());
 }
 

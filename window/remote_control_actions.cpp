@@ -24,7 +24,9 @@ TDrive DriveOf(int key) {
   }
 }
 
-bool IsArrow(int key) { return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right; }
+bool IsArrow(int key) {
+  return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+}
 
 }  // namespace
 
@@ -48,13 +50,15 @@ void TRemoteControlWindow::StopAllClick() { Report(Control.StopAll(), "All outpu
 
 void TRemoteControlWindow::SensorTypeChanged(int input) {
   const int type = ComboType[size_t(input)]->currentIndex();
-  if (Report(Control.SensorType(input, type), QStringLiteral("Input %1: %2").arg(input + 1).arg(ComboType[size_t(input)]->currentText())))
+  if (Report(Control.SensorType(input, type),
+             QStringLiteral("Input %1: %2").arg(input + 1).arg(ComboType[size_t(input)]->currentText())))
     ComboMode[size_t(input)]->setCurrentIndex(TRemoteControl::DefaultSensorMode(type));
 }
 
 void TRemoteControlWindow::SensorModeChanged(int input) {
   QComboBox* mode = ComboMode[size_t(input)];
-  Report(Control.SensorMode(input, mode->currentIndex()), QStringLiteral("Input %1: %2").arg(input + 1).arg(mode->currentText()));
+  Report(Control.SensorMode(input, mode->currentIndex()),
+         QStringLiteral("Input %1: %2").arg(input + 1).arg(mode->currentText()));
 }
 
 void TRemoteControlWindow::LiveToggled(bool live) {
@@ -132,7 +136,9 @@ void TRemoteControlWindow::PowerDownClick() {
   Report(Control.PowerDown(SpinPowerDown->value()), "Power-down time " + SpinPowerDown->text());
 }
 
-void TRemoteControlWindow::RangeClick() { Report(Control.Range(ComboRange->currentIndex()), "Range " + ComboRange->currentText()); }
+void TRemoteControlWindow::RangeClick() {
+  Report(Control.Range(ComboRange->currentIndex()), "Range " + ComboRange->currentText());
+}
 
 void TRemoteControlWindow::ClockClick() {
   const QTime now = QTime::currentTime();
@@ -178,7 +184,8 @@ void TRemoteControlWindow::ReadMemory(bool report) {
     return;
   }
   ShowMemory(map);
-  if (const std::optional<int16_t> slot = Control.SelectedSlot(reason); slot && *slot >= 0 && *slot < ComboSlot->count())
+  if (const std::optional<int16_t> slot = Control.SelectedSlot(reason);
+      slot && *slot >= 0 && *slot < ComboSlot->count())
     LabelSlot->setText("Selected: " + ComboSlot->itemText(*slot));
   if (report) LabelStatus->setText("Memory read: " + FreeText(*map));
 }

@@ -29,12 +29,16 @@ namespace {
 constexpr const char* kGeometryKey = "RemoteControl/Geometry";
 constexpr int kInputPolls = 3 * 3;  // value, raw value and boolean of three inputs
 constexpr std::array<std::pair<const char*, TOutputAction>, 4> kOutputActions = {{
-    {"Forward", TOutputAction::Forward}, {"Reverse", TOutputAction::Reverse}, {"Off", TOutputAction::Off}, {"Float", TOutputAction::Float},
+    {"Forward", TOutputAction::Forward},
+    {"Reverse", TOutputAction::Reverse},
+    {"Off", TOutputAction::Off},
+    {"Float", TOutputAction::Float},
 }};
 
 QStringList Names(IdentCategory category) {
   QStringList names;
-  for (std::string_view name : IdentifierEntries(category)) names << QString::fromLatin1(name.data(), qsizetype(name.size()));
+  for (std::string_view name : IdentifierEntries(category))
+    names << QString::fromLatin1(name.data(), qsizetype(name.size()));
   return names;
 }
 
@@ -96,7 +100,8 @@ QSpinBox* TRemoteControlWindow::Spin(const QString& what, int low, int high, int
   spin->setValue(value);
   spin->setKeyboardTracking(false);
   spin->setFocusPolicy(Qt::StrongFocus);  // the wheel alone gives it no focus, so steps nothing
-  const QString range = QStringLiteral("%1 is %2 to %3%4").arg(what).arg(low).arg(high).arg(unit.isEmpty() ? QString() : u' ' + unit);
+  const QString range =
+      QStringLiteral("%1 is %2 to %3%4").arg(what).arg(low).arg(high).arg(unit.isEmpty() ? QString() : u' ' + unit);
   spin->setToolTip(range);
   spin->Refused = [this, range] { LabelStatus->setText("Refused: " + range); };
   // Enter gives the value and the keyboard back to the drive: the next arrow drives, not steps.
@@ -107,7 +112,8 @@ QSpinBox* TRemoteControlWindow::Spin(const QString& what, int low, int high, int
   return spin;
 }
 
-TRemoteControlWindow::TRemoteControlWindow(TLinkSession& session, std::function<QStringList()> userStrings, QWidget* parent)
+TRemoteControlWindow::TRemoteControlWindow(TLinkSession& session, std::function<QStringList()> userStrings,
+                                           QWidget* parent)
     : QWidget(parent, Qt::Window), Control(session), UserStrings(std::move(userStrings)) {
   setWindowTitle("Remote control");
   setAttribute(Qt::WA_QuitOnClose, false);  // the main window alone decides when the program ends
@@ -194,7 +200,8 @@ QGroupBox* TRemoteControlWindow::BuildOutputs() {
     for (size_t i = 0; i < kOutputActions.size(); ++i) {
       auto* button = new QPushButton(kOutputActions[i].first);
       button->setFocusPolicy(Qt::NoFocus);
-      connect(button, &QPushButton::clicked, this, [this, output, i] { OutputClick(output, kOutputActions[i].second); });
+      connect(button, &QPushButton::clicked, this,
+              [this, output, i] { OutputClick(output, kOutputActions[i].second); });
       grid->addWidget(*buttons[i] = button, output, int(i) + 1);
     }
     SpinPower[output] = Spin(QStringLiteral("The power of %1").arg(QChar(u'A' + output)), 0, TRemoteControl::kMaxPower,
@@ -275,7 +282,8 @@ QGroupBox* TRemoteControlWindow::BuildMessages() {
 QGroupBox* TRemoteControlWindow::BuildSettings() {
   auto* box = new QGroupBox("Brick settings");
   auto* grid = new QGridLayout(box);
-  grid->addWidget(ComboDisplay = Combo({"Watch", "Input 1", "Input 2", "Input 3", "Output A", "Output B", "Output C"}), 0, 0);
+  grid->addWidget(ComboDisplay = Combo({"Watch", "Input 1", "Input 2", "Input 3", "Output A", "Output B", "Output C"}),
+                  0, 0);
   grid->addWidget(ButtonDisplay = Button("Display", &TRemoteControlWindow::DisplayClick), 0, 1);
   grid->addWidget(SpinPowerDown = Spin("The power-down time", 0, 255, 15, "min"), 1, 0);
   SpinPowerDown->setSpecialValueText("never off");

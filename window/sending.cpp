@@ -23,7 +23,9 @@ QString SendEnd(const TSendResult& result, std::chrono::milliseconds took) {
   const QString time = Seconds(took);
   if (result.End == TSendEnd::Refused) return QStringLiteral("Not sent: %1").arg(result.Refusal);
   if (result.End == TSendEnd::Stopped)
-    return QStringLiteral("Send stopped by a transfer error (code %1) after %2").arg(result.LastDownloadError).arg(time);
+    return QStringLiteral("Send stopped by a transfer error (code %1) after %2")
+        .arg(result.LastDownloadError)
+        .arg(time);
   if (result.DownloadsFailed > 0)
     return QStringLiteral("Sent in %1, but %2 of %3 blocks failed")
         .arg(time)

@@ -46,7 +46,8 @@ QProcess* StartBrick(TFormEditProgram& form, const QString& program) {
 }
 
 void Refuse(TFormEditProgram& form, const QString& why) {
-  QMessageBox::warning(&form, "Simulated brick", QStringLiteral("The simulated brick could not be started: %1").arg(why));
+  QMessageBox::warning(&form, "Simulated brick",
+                       QStringLiteral("The simulated brick could not be started: %1").arg(why));
 }
 
 }  // namespace

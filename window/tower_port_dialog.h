@@ -19,7 +19,15 @@ class TTowerPortDialog : public QDialog {
   Q_OBJECT
 
  public:
-  enum TColumn { ColumnDevice, ColumnKind, ColumnDescription, ColumnManufacturer, ColumnSerial, ColumnById, ColumnStatus };
+  enum TColumn {
+    ColumnDevice,
+    ColumnKind,
+    ColumnDescription,
+    ColumnManufacturer,
+    ColumnSerial,
+    ColumnById,
+    ColumnStatus
+  };
 
   explicit TTowerPortDialog(QWidget* parent = nullptr);
 

@@ -142,15 +142,20 @@ void TWatchWindow::ShowMinimum() {
   if (SpinInterval->minimum() != std::max(1, shortest)) SpinInterval->setMinimum(std::max(1, shortest));
   Raising = false;
   if (SpinInterval->value() > before)
-    LabelRaised->setText(QStringLiteral("Interval raised from %1 ms to %2 ms: the link allows no shorter, for the reason below")
-                             .arg(before).arg(SpinInterval->value()));
+    LabelRaised->setText(
+        QStringLiteral("Interval raised from %1 ms to %2 ms: the link allows no shorter, for the reason below")
+            .arg(before)
+            .arg(SpinInterval->value()));
   LabelRaised->setVisible(!LabelRaised->text().isEmpty());
   const QString values = count == 1 ? QString("1 value") : QString::number(count) + " values";
   QString why;
   if (count == 0)
     why = "No value ticked";
   else if (shortest > MinimumWatchInterval(count))
-    why = QStringLiteral("Shortest for %1: %2 ms, as one poll takes %3 ms").arg(values).arg(shortest).arg(Sampler.RoundTripMs());
+    why = QStringLiteral("Shortest for %1: %2 ms, as one poll takes %3 ms")
+              .arg(values)
+              .arg(shortest)
+              .arg(Sampler.RoundTripMs());
   else
     why = QStringLiteral("Shortest for %1 at 2400 baud: %2 ms").arg(values).arg(shortest);
   LabelMinimum->setText(why);
@@ -235,7 +240,8 @@ void TWatchWindow::UploadTimer() {
   LetInputIn();
   if (!Hold.Uploading()) return Hold.ReleaseIfIdle();  // the window closed while that part was read
   if (more) {
-    DatalogNote = QStringLiteral("Reading the datalog: %1 of %2 entries.").arg(Reader.Entries.size()).arg(Reader.Total());
+    DatalogNote =
+        QStringLiteral("Reading the datalog: %1 of %2 entries.").arg(Reader.Entries.size()).arg(Reader.Total());
     ShowStatus();
     return UploadStepper->start(0);
   }

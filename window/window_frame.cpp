@@ -132,7 +132,10 @@ void KeepCentredOn(QWidget* window, const QWidget* owner) { new TFrameKeeper(win
 QPoint PlaceBeside(QRect area, QSize outer, QRect owner) {
   const int right = area.right() - owner.right(), left = owner.left() - area.left();
   int x = owner.right() + 1;
-  if (outer.width() > right) x = outer.width() <= left ? owner.left() - outer.width() : right >= left ? area.right() + 1 - outer.width() : area.left();
+  if (outer.width() > right)
+    x = outer.width() <= left ? owner.left() - outer.width()
+        : right >= left       ? area.right() + 1 - outer.width()
+                              : area.left();
   const QPoint topLeft(x, owner.top());
   return PlaceInArea(area, outer, topLeft + QPoint(outer.width() / 2, outer.height() / 2));
 }

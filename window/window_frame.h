@@ -1,8 +1,8 @@
 #pragma once
 // Top-level windows are placed by their outer frame, title bar included: the main window keeps its
 // outer size, never more than the screen's free area, and opens centred on its screen, a progress
-// window opens centred on the main window, and either stays on the screen. A window manager reports the frame only after the first show,
-// so the placement is made again, once, when the frame becomes known.
+// window opens centred on the main window, and either stays on the screen. A window manager reports the frame only
+// after the first show, so the placement is made again, once, when the frame becomes known.
 
 #include <QPoint>
 #include <QRect>

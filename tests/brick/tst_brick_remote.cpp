@@ -28,7 +28,8 @@ class TstBrickRemote : public QObject, TBrickWindowOnPty {
     QVERIFY2(memory.Exit == 0, qPrintable(memory.Err));
     const QStringList rows = memory.Out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 9);
-    QVERIFY2(rows[6].startsWith("Datalog") && rows[6].contains(QStringLiteral(" %1 bytes").arg(3 * 2)), qPrintable(memory.Out));
+    QVERIFY2(rows[6].startsWith("Datalog") && rows[6].contains(QStringLiteral(" %1 bytes").arg(3 * 2)),
+             qPrintable(memory.Out));
     const size_t free = Brick->WithBrick([](TSimBrick& b) { return b.Rcx.MemoryLimit - b.Rcx.MemoryUsed(); });
     QVERIFY2(rows[7].contains(QStringLiteral(" %1 bytes").arg(free)), qPrintable(memory.Out));
   }

@@ -22,6 +22,7 @@ int ColumnOf(const std::string& text, int position) {
   return position - (lineStart == std::string::npos || position == 0 ? 0 : int(lineStart) + 1) + 1;
 }
 
+// clang-format off
 const TExplained Cases[] = {
     {"SetPower(Motor_a,CON,9)", "", 10, "SetPower: the power, with source CON, takes 0 to 7; 9 is outside", 22},
     {"SetPwr(Motor_a,CON,3)", "", 3, "SetPwr: no such command; SetPower?", 1},
@@ -65,6 +66,7 @@ const TExplained Cases[] = {
     {"On(Motor_a)", "#define(x,1", -1, "the definition is never closed with )", 11},
     {"On(Motor_a)", "#define(x,1) {", -1, "a comment opened with { is never closed: end it with }", 14},
 };
+// clang-format on
 
 TEST(ErrorExplanation, SaysWhatIsWrongAndPointsAtTheFaultyText) {
   for (const TExplained& c : Cases) {

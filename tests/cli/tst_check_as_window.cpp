@@ -154,7 +154,8 @@ class TstCheckAsWindow : public QObject {
     QTest::newRow("a comment never closed") << QByteArray("On(Motor_a)\r\n{ stop\r\n") << "2:1"
                                             << "a comment opened with { is never closed: end it with }";
     QTest::newRow("a name of another list") << QByteArray("Off(timer_1)\r\n") << "1:5"
-        << "Off: the outputs take a name of Motors or Outputs (values 0..14); timer_1 is a name of Timers (0), not one of these";
+                                            << "Off: the outputs take a name of Motors or Outputs (values 0..14); "
+                                               "timer_1 is a name of Timers (0), not one of these";
     QTest::newRow("a block left open") << QByteArray("BeginOfTask(Main)\r\n   If(VAR,0,GT,CON,1)\r\nEndoftask()\r\n")
                                        << "2:4" << "If is never closed: add Endif()";
   }

@@ -138,11 +138,12 @@ class TstCli : public QObject {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
-    const QString program = WriteFile(folder, "p.klx",
-                                      "BeginOfSub(1)\r\n  Loop(CON,2)\r\n  Loop(CON,2)\r\n  Loop(CON,2)\r\n  Loop(CON,2)\r\n"
-                                      "    SumVar(0,CON,1)\r\n  Endloop()\r\n  Endloop()\r\n  Endloop()\r\n  Endloop()\r\n"
-                                      "EndOfSub()\r\nBeginOfTask(Main)\r\n  Loop(CON,1)\r\n    GoSub(1)\r\n  Endloop()\r\n"
-                                      "Endoftask()\r\n");
+    const QString program =
+        WriteFile(folder, "p.klx",
+                  "BeginOfSub(1)\r\n  Loop(CON,2)\r\n  Loop(CON,2)\r\n  Loop(CON,2)\r\n  Loop(CON,2)\r\n"
+                  "    SumVar(0,CON,1)\r\n  Endloop()\r\n  Endloop()\r\n  Endloop()\r\n  Endloop()\r\n"
+                  "EndOfSub()\r\nBeginOfTask(Main)\r\n  Loop(CON,1)\r\n    GoSub(1)\r\n  Endloop()\r\n"
+                  "Endoftask()\r\n");
     const TRun send = RunCli(folder, {"--tower", sim.LinkPath, "send", program});
     QCOMPARE(send.Exit, 4);
     QVERIFY2(send.Err.contains("kelvaro-cli: Kelvaro's own loop-counter check") && send.Err.contains("Task 0") &&
@@ -163,7 +164,8 @@ class TstCli : public QObject {
     const QString program = WriteFile(folder, "p.klx", "BeginOfTask(0)\r\nSetVar(5,CON,123)\r\nEndoftask()\r\n");
     QCOMPARE(RunCli(folder, tower + QStringList{"send", program}).Exit, 4);
 
-    const QString image = WriteFile(folder, "image.srec", QByteArray::fromStdString(SRecordsOf(SyntheticFirmware(1000))));
+    const QString image =
+        WriteFile(folder, "image.srec", QByteArray::fromStdString(SRecordsOf(SyntheticFirmware(1000))));
     const TRun firmware = RunCli(folder, tower + QStringList{"firmware", image});
     QCOMPARE(firmware.Exit, 0);
     QVERIFY2(firmware.Err.contains("Block 5 of 5 sent"), qPrintable(firmware.Err));
@@ -183,7 +185,8 @@ class TstCli : public QObject {
     const TRun set = RunCli(folder, tower + QStringList{"setvar", "7", "-5"});
     QCOMPARE(set.Err, QString());
     QCOMPARE(set.Exit, 0);
-    for (const QStringList& poll : {QStringList{"0", "7"}, QStringList{"0-Variable", "7"}, QStringList{"variable", "7"}}) {
+    for (const QStringList& poll :
+         {QStringList{"0", "7"}, QStringList{"0-Variable", "7"}, QStringList{"variable", "7"}}) {
       const TRun run = RunCli(folder, tower + QStringList{"poll"} + poll);
       QCOMPARE(run.Exit, 0);
       QCOMPARE(run.Out, QString("-5\n"));
@@ -207,8 +210,10 @@ class TstCli : public QObject {
     QTest::addColumn<QString>("err");  // the whole standard error, without its last line break
     const QString setvarHelp = " (see kelvaro-cli setvar --help)";
     QTest::newRow("no command") << QStringList{} << 2 << "kelvaro-cli: no command given (see kelvaro-cli --help)";
-    QTest::newRow("unknown command") << QStringList{"frob"} << 2 << "kelvaro-cli: unknown command 'frob' (see kelvaro-cli --help)";
-    QTest::newRow("missing argument") << QStringList{"poll", "0"} << 2 << "kelvaro-cli: poll takes 2 arguments (see kelvaro-cli poll --help)";
+    QTest::newRow("unknown command") << QStringList{"frob"} << 2
+                                     << "kelvaro-cli: unknown command 'frob' (see kelvaro-cli --help)";
+    QTest::newRow("missing argument") << QStringList{"poll", "0"} << 2
+                                      << "kelvaro-cli: poll takes 2 arguments (see kelvaro-cli poll --help)";
     QTest::newRow("one argument too many") << QStringList{"check", "a", "b"} << 2
                                            << "kelvaro-cli: check takes 1 argument (see kelvaro-cli check --help)";
     QTest::newRow("unknown option") << QStringList{"poll", "--fast", "0", "3"} << 2
@@ -238,7 +243,8 @@ class TstCli : public QObject {
                                            << "kelvaro-cli: --tower needs a DEVICE (see kelvaro-cli --help)";
     QTest::newRow("missing file: exit 2") << QStringList{"check", "{DIR}/none.klx"} << 2
         << "kelvaro-cli: Cannot open file {DIR}/none.klx: No such file or directory.";
-    QTest::newRow("missing file for a send, before the tower") << QStringList{"--tower", "{DIR}/none", "send", "{DIR}/none.klx"} << 2
+    QTest::newRow("missing file for a send, before the tower")
+        << QStringList{"--tower", "{DIR}/none", "send", "{DIR}/none.klx"} << 2
         << "kelvaro-cli: Cannot open file {DIR}/none.klx: No such file or directory.";
     QTest::newRow("missing firmware image, before the tower")
         << QStringList{"--tower", "{DIR}/none", "firmware", "{DIR}/none.srec"} << 2
@@ -291,8 +297,9 @@ class TstCli : public QObject {
     QTest::addColumn<QByteArray>("program");
     QTest::addColumn<int>("exit");
     QTest::addColumn<QString>("last");  // the last line on standard error
-    const QString notSent = "kelvaro-cli: Kelvaro's own check, before sending: %1 cannot be sent, the RCX cannot hold %2; "
-                            "nothing of the program was sent: the RCX keeps what it had.";
+    const QString notSent =
+        "kelvaro-cli: Kelvaro's own check, before sending: %1 cannot be sent, the RCX cannot hold %2; "
+        "nothing of the program was sent: the RCX keeps what it had.";
     QTest::newRow("a negative variable outside a task") << QByteArray("SetVar(-1,CON,1)\r\nOn(Motor_a)\r\n") << 0
                                                         << "kelvaro-cli: sent 2 records, 0 blocks downloaded";
     QTest::newRow("a negative variable in a task")
@@ -302,8 +309,8 @@ class TstCli : public QObject {
         << QByteArray("BeginOfTask(Main)\r\n  While(VAR,1,-1,CON,0)\r\n  Endwhile()\r\nEndoftask()\r\n") << 4
         << notSent.arg("Task 0", "an unknown comparison");
     QTest::newRow("a loop closed in a later task")
-        << QByteArray("BeginOfTask(Main) Loop(CON,2)\r\nEndoftask()\r\nBeginOfTask(Task_1) Endloop() Endoftask()\r\n") << 4
-        << notSent.arg("Task 0", "a loop, while or if left open");
+        << QByteArray("BeginOfTask(Main) Loop(CON,2)\r\nEndoftask()\r\nBeginOfTask(Task_1) Endloop() Endoftask()\r\n")
+        << 4 << notSent.arg("Task 0", "a loop, while or if left open");
     QTest::newRow("an Else in a loop")
         << QByteArray("BeginOfTask(Main) Loop(CON,2) Else()\r\nEndloop() Endoftask()\r\n") << 4
         << notSent.arg("Task 0", "Else without its opening");
@@ -479,9 +486,9 @@ class TstCli : public QObject {
     QTemporaryDir folder;
     const TRun run = RunCli(folder, {"--help"});
     QCOMPARE(run.Exit, 0);
-    for (const char* command : {"check FILE", "send [--quiet | --verbose] FILE", "poll SOURCE NUMBER", "setvar NUMBER VALUE", "alive",
-                                "battery", "datalog [--csv]", "ports", "firmware [--replace] FILE", "watch SOURCE:NUMBER",
-                                "--tower DEVICE"})
+    for (const char* command :
+         {"check FILE", "send [--quiet | --verbose] FILE", "poll SOURCE NUMBER", "setvar NUMBER VALUE", "alive",
+          "battery", "datalog [--csv]", "ports", "firmware [--replace] FILE", "watch SOURCE:NUMBER", "--tower DEVICE"})
       QVERIFY2(run.Out.contains(QString("\n  ") + command), command);
   }
 

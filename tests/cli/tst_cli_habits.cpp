@@ -48,7 +48,8 @@ class TstCliHabits : public QObject {
       sim.start(KELVARO_RCXSIM, {option});
       QVERIFY(sim.waitForFinished(10000));
       QCOMPARE(sim.exitCode(), 0);
-      QVERIFY2(sim.readAllStandardOutput().startsWith(option == QString("--help") ? "usage: kelvaro-rcxsim" : "kelvaro-rcxsim "),
+      QVERIFY2(sim.readAllStandardOutput().startsWith(option == QString("--help") ? "usage: kelvaro-rcxsim"
+                                                                                  : "kelvaro-rcxsim "),
                option);
     }
   }
@@ -96,9 +97,10 @@ class TstCliHabits : public QObject {
   void aSilentTowerOrBrickIsToldInOneLine_data() {
     QTest::addColumn<bool>("noTower");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no tower") << true << "kelvaro-cli: No echo from the tower on {DEV}: is the tower connected and switched on?\n";
-    QTest::newRow("no brick") << false
-                              << "kelvaro-cli: The RCX did not answer on {DEV}: is it switched on and in front of the tower?\n";
+    QTest::newRow("no tower")
+        << true << "kelvaro-cli: No echo from the tower on {DEV}: is the tower connected and switched on?\n";
+    QTest::newRow("no brick")
+        << false << "kelvaro-cli: The RCX did not answer on {DEV}: is it switched on and in front of the tower?\n";
   }
   void aSilentTowerOrBrickIsToldInOneLine() {
     QFETCH(bool, noTower);
@@ -112,7 +114,8 @@ class TstCliHabits : public QObject {
       return 0;
     });
     const QString device = QString::fromStdString(brick.SlavePath());
-    for (const QStringList& command : {QStringList{"poll", "0", "1"}, QStringList{"setvar", "1", "2"}, QStringList{"alive"}}) {
+    for (const QStringList& command :
+         {QStringList{"poll", "0", "1"}, QStringList{"setvar", "1", "2"}, QStringList{"alive"}}) {
       const TRun run = RunCli(folder, QStringList{"--tower", device} + command);
       QCOMPARE(run.Exit, 3);
       QCOMPARE(run.Err, QString(reason).replace("{DEV}", device));
@@ -124,7 +127,8 @@ class TstCliHabits : public QObject {
     QTemporaryDir folder;
     TRcxSimProcess sim(folder, {"--no-firmware"});
     QVERIFY(sim.Ready());
-    for (const QStringList& command : {QStringList{"poll", "0", "1"}, QStringList{"battery"}, QStringList{"setvar", "1", "5"}}) {
+    for (const QStringList& command :
+         {QStringList{"poll", "0", "1"}, QStringList{"battery"}, QStringList{"setvar", "1", "5"}}) {
       const TRun run = RunCli(folder, QStringList{"--tower", sim.LinkPath} + command);
       QCOMPARE(run.Exit, 4);
       QVERIFY2(run.Err.startsWith("kelvaro-cli: The RCX answers, but it has no firmware"), qPrintable(run.Err));
@@ -171,11 +175,14 @@ class TstCliHabits : public QObject {
     TRcxSimProcess sim(folder);
     QVERIFY(sim.Ready());
     const QStringList tower{"--tower", sim.LinkPath};
-    QCOMPARE(RunCli(folder, tower + QStringList{"poll", "MOTSTA", "Motor_a"}).Out, QString("7 (float, forward, power 7)\n"));
-    const QString program = WriteFile(folder, "p.klx", "SetRwd(Motor_a)\r\nSetPower(Motor_a,CON,3)\r\nOn(Motor_a)\r\nOff(Motor_b)\r\n");
+    QCOMPARE(RunCli(folder, tower + QStringList{"poll", "MOTSTA", "Motor_a"}).Out,
+             QString("7 (float, forward, power 7)\n"));
+    const QString program =
+        WriteFile(folder, "p.klx", "SetRwd(Motor_a)\r\nSetPower(Motor_a,CON,3)\r\nOn(Motor_a)\r\nOff(Motor_b)\r\n");
     QCOMPARE(RunCli(folder, tower + QStringList{"send", "--quiet", program}).Exit, 0);
     QCOMPARE(RunCli(folder, tower + QStringList{"poll", "3", "0"}).Out, QString("139 (on, reverse, power 3)\n"));
-    QCOMPARE(RunCli(folder, tower + QStringList{"poll", "3", "1"}).Out, QString("71 (off (brake), forward, power 7)\n"));
+    QCOMPARE(RunCli(folder, tower + QStringList{"poll", "3", "1"}).Out,
+             QString("71 (off (brake), forward, power 7)\n"));
   }
 };
 

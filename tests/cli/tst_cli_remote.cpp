@@ -127,7 +127,8 @@ class TestCliRemote : public QObject {
     QVERIFY2(memory.Exit == 0, qPrintable(memory.Err));
     const QStringList rows = memory.Out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 9);
-    QVERIFY2(rows[3].startsWith("Slot 3") && rows[3].endsWith(QStringLiteral("task 2 (%1 bytes)").arg(length)), qPrintable(memory.Out));
+    QVERIFY2(rows[3].startsWith("Slot 3") && rows[3].endsWith(QStringLiteral("task 2 (%1 bytes)").arg(length)),
+             qPrintable(memory.Out));
     QVERIFY(rows[1].endsWith("empty"));
     const int total = rows[8].section(' ', 1, -1, QString::SectionSkipEmpty).section(' ', 0, 0).toInt();
     const int free = rows[7].section(' ', 1, -1, QString::SectionSkipEmpty).section(' ', 0, 0).toInt();

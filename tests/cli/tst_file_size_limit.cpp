@@ -61,11 +61,13 @@ class TstFileSizeLimit : public QObject {
     QTest::newRow("endless") << "/dev/zero" << "It is larger than 64 MB, far more than any program; it is not read.";
     QTest::newRow("a folder") << "/" << "It is a folder, not a program.";
     QTest::newRow("closed") << "" << "It is closed.";
-    QTest::newRow("a line too long") << "line" << "Line 1 is 40000 characters long, more than the 32768 a line may have in the "
-                                                   "editor; the file is not opened.";
+    QTest::newRow("a line too long") << "line"
+                                     << "Line 1 is 40000 characters long, more than the 32768 a line may have in the "
+                                        "editor; the file is not opened.";
     QTest::newRow("growing past the limit")
-        << "growing" << "It holds 60000000 bytes, and with the CR LF line breaks of a program file it would grow to "
-                        "67500000 bytes, more than the 64 MB the program reads. It is not opened, and was left as it was.";
+        << "growing"
+        << "It holds 60000000 bytes, and with the CR LF line breaks of a program file it would grow to "
+           "67500000 bytes, more than the 64 MB the program reads. It is not opened, and was left as it was.";
   }
   void checkOfStandardInputThatCannotBeRead() {
     QFETCH(QString, input);

@@ -43,7 +43,8 @@ class TstFirmwareRefusals : public QObject {
   }
   TRun Firmware(const std::string& image, const QStringList& options = {}) {
     const QString path = WriteFile(Folder, "image.srec", QByteArray::fromStdString(image));
-    return RunCli(Folder, QStringList{"--tower", QString::fromStdString(Brick->SlavePath()), "firmware", path} + options);
+    return RunCli(Folder,
+                  QStringList{"--tower", QString::fromStdString(Brick->SlavePath()), "firmware", path} + options);
   }
 
  private slots:
@@ -61,8 +62,10 @@ class TstFirmwareRefusals : public QObject {
     const TBrickMemory before = OnBrick([](TSimBrick& b) { return MemoryOf(b.Rcx); });
     const TRun run = Firmware(CutImage());
     QCOMPARE(run.Exit, 2);
-    QCOMPARE(run.Err, QString("kelvaro-cli: image.srec is not a usable firmware image: no end record (S7, S8 or S9), so the file "
-                              "may be cut off. Nothing was sent.\n"));
+    QCOMPARE(
+        run.Err,
+        QString("kelvaro-cli: image.srec is not a usable firmware image: no end record (S7, S8 or S9), so the file "
+                "may be cut off. Nothing was sent.\n"));
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Requests.size(); }), size_t(0));
     QVERIFY(OnBrick([](TSimBrick& b) { return MemoryOf(b.Rcx); }) == before);
   }

@@ -106,7 +106,8 @@ class TestTrace : public QObject {
   void TwoTasksEachFollowTheirOwnWay() {
     TBrick brick;
     QVERIFY(brick.Started);
-    const TRun run = RunCli(brick.Folder, {"--tower", brick.Link, "trace", Example("shared_sub.klx"), "--duration", "1"});
+    const TRun run =
+        RunCli(brick.Folder, {"--tower", brick.Link, "trace", Example("shared_sub.klx"), "--duration", "1"});
     QCOMPARE(run.Exit, 0);
     const QStringList places = Places(run.Out);
     QCOMPARE(OfTask(places, "0"), (QStringList{"0 12:3", "0 13:3", "0 14:3", "0 15:3", "0 16:3", "0 4:3", "0 5:3",
@@ -118,7 +119,8 @@ class TestTrace : public QObject {
   void TheWaitTakesItsTime() {
     TBrick brick;
     QVERIFY(brick.Started);
-    const TRun run = RunCli(brick.Folder, {"--tower", brick.Link, "trace", Example("sensor_log.klx"), "--duration", "1"});
+    const TRun run =
+        RunCli(brick.Folder, {"--tower", brick.Link, "trace", Example("sensor_log.klx"), "--duration", "1"});
     QList<double> times;
     const QStringList places = Places(run.Out, &times);
     const qsizetype wait = places.indexOf("0 8:3");
@@ -135,7 +137,8 @@ class TestTrace : public QObject {
     QProcess trace;
     trace.setProcessEnvironment(ProgramEnvironment(brick.Folder));
     trace.start(KELVARO_CLI, {"--tower", brick.Link, "trace", file, "--duration", "120"});
-    QVERIFY(QTest::qWaitFor([&] { return trace.bytesAvailable() > 0 || trace.state() == QProcess::NotRunning; }, 30000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return trace.bytesAvailable() > 0 || trace.state() == QProcess::NotRunning; }, 30000));
     QFile changed(file);
     QVERIFY(changed.open(QIODevice::Append));
     changed.write("{ changed }\r\n");
@@ -152,7 +155,8 @@ class TestTrace : public QObject {
     QVERIFY(brick.Started);
     const TRun run = RunCli(brick.Folder, {"--tower", brick.Link, "trace", Example("touch_stop.klx")});
     QCOMPARE(run.Exit, 3);
-    QVERIFY2(run.Err.contains("no simulated brick's debugging socket at " + brick.Link + ".debug"), qPrintable(run.Err));
+    QVERIFY2(run.Err.contains("no simulated brick's debugging socket at " + brick.Link + ".debug"),
+             qPrintable(run.Err));
     QVERIFY(brick.Server.Served().WithBrick([](TSimBrick& b) { return b.Requests.empty(); }));
   }
 

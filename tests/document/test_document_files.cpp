@@ -228,7 +228,8 @@ TEST_F(FileRoundTrip, LinksAreWrittenWhereTheyLead) {
   EXPECT_EQ(Reason(error), "Too many levels of symbolic links.");
   EXPECT_TRUE(QFileInfo(Path("loop.KLX")).isSymLink());
 
-  ASSERT_EQ(link(QFile::encodeName(Path("real/robot.KLX")).constData(), QFile::encodeName(Path("hard.KLX")).constData()), 0);
+  ASSERT_EQ(
+      link(QFile::encodeName(Path("real/robot.KLX")).constData(), QFile::encodeName(Path("hard.KLX")).constData()), 0);
   ASSERT_EQ(WriteWholeFile(Path("hard.KLX"), "newer"), QString());
   EXPECT_EQ(Contents(Path("hard.KLX")), QByteArray("newer"));
   EXPECT_EQ(Contents(Path("real/robot.KLX")), QByteArray("new"));
@@ -264,7 +265,8 @@ TEST(FormerComments, GoOnTopOfTheProgramOnce) {
       {{"note"}, {}, {"{note}"}},
       {{}, {"On(A)"}, {"On(A)"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SourceWithFormerComments(c.comments, c.program), c.source) << c.program.join('|').toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(SourceWithFormerComments(c.comments, c.program), c.source) << c.program.join('|').toStdString();
 }
 
 // A file named like a companion that holds RCX Code is a program of its own.

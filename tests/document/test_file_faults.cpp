@@ -57,7 +57,8 @@ TEST_F(FileFaults, WriteFailuresKeepTheOldBytes) {
       SCOPED_TRACE(std::string(operation) + ", " + fault);
       QTemporaryDir folder;
       const QString path = folder.filePath("robot.KLX");
-      const QByteArray old = operation == QString("open") ? QByteArray("On(A)\nOff(A)\nOn(B)\n") : QByteArray("On(A)\r\n");
+      const QByteArray old =
+          operation == QString("open") ? QByteArray("On(A)\nOff(A)\nOn(B)\n") : QByteArray("On(A)\r\n");
       ASSERT_TRUE(PutAt(path, old));
       if (operation == QString("save")) Play(Document.Open(path));  // the fault strikes between Open and Save
       Source = QString("Off(A)\n").repeated(20000);
@@ -160,7 +161,8 @@ TEST_F(FileFaults, TheQuestionComparesTheHiddenFileWithTheProgram) {
     ASSERT_TRUE(PutAt(hidden, c.hidden));
     QFile file(hidden);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60 - c.ageSeconds), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        file.setFileTime(QDateTime::currentDateTime().addSecs(60 - c.ageSeconds), QFileDevice::FileModificationTime));
     file.close();
     Open("robot.KLX");
     ASSERT_EQ(Document.LeftoverFilesFound().size(), 1);
@@ -309,17 +311,20 @@ TEST_F(FileFaults, AProgramOf125TwoByteLettersIsSaved) {
 // ---- other names of the same file ----
 
 TEST_F(FileFaults, SaveSaysOncePerDocumentThatOtherNamesKeepTheOldText) {
+  // clang-format off
   struct { int links; const char* notice; } cases[] = {
       {0, nullptr},
       {1, "has 1 other name (hard links to the same file).\nSave gave the new text to this name only; the other name still holds the previous text."},
       {2, "has 2 other names (hard links to the same file).\nSave gave the new text to this name only; the other names still hold the previous text."},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.links);
     QTemporaryDir folder;
     const QString path = folder.filePath("robot.KLX");
     ASSERT_TRUE(PutAt(path, "On(A)\r\n"));
-    for (int i = 0; i < c.links; ++i) ASSERT_EQ(::link(QFile::encodeName(path), QFile::encodeName(folder.filePath(QString("link%1").arg(i)))), 0);
+    for (int i = 0; i < c.links; ++i)
+      ASSERT_EQ(::link(QFile::encodeName(path), QFile::encodeName(folder.filePath(QString("link%1").arg(i)))), 0);
     Play(Document.Open(path));
     const TDocumentSteps first = Document.Save("On(B)\n", "");
     const TDocumentSteps second = Document.Save("On(C)\n", "");
@@ -329,7 +334,8 @@ TEST_F(FileFaults, SaveSaysOncePerDocumentThatOtherNamesKeepTheOldText) {
       if (step.Kind == TDocumentStep::TKind::Notice) notices << step.Text;
     EXPECT_EQ(notices, expected);
     EXPECT_FALSE(HasError(first + second));
-    for (int i = 0; i < c.links; ++i) EXPECT_EQ(ContentsAt(folder.filePath(QString("link%1").arg(i))), QByteArray("On(A)\r\n"));
+    for (int i = 0; i < c.links; ++i)
+      EXPECT_EQ(ContentsAt(folder.filePath(QString("link%1").arg(i))), QByteArray("On(A)\r\n"));
   }
 }
 
@@ -384,9 +390,9 @@ TEST_F(FileFaults, OpenNamesTwoUserStringFilesInOtherLetterCases) {
       continue;
     }
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices[0].startsWith("The user strings of " + program + " are not loaded: " + folder.filePath("robot.KLN") +
-                                      " and " + folder.filePath("robot.kln") + " differ from " +
-                                      folder.filePath("robot.klN") + " only in letter case"))
+    EXPECT_TRUE(notices[0].startsWith(
+        "The user strings of " + program + " are not loaded: " + folder.filePath("robot.KLN") + " and " +
+        folder.filePath("robot.kln") + " differ from " + folder.filePath("robot.klN") + " only in letter case"))
         << notices[0].toStdString();
   }
 }
@@ -501,8 +507,9 @@ TEST_F(FileFaults, AProgramKeptWithoutUserStringsTakesNoNameWithACompanion) {
 // neither written over at Save nor kept beside their file at a signal.
 TEST_F(FileFaults, AFileShownBesideTheProgramWithATooLongLineIsRefused) {
   const QByteArray tooLong(MaxLineLength + 1, '\0');
-  const QString refusal = "Line 1 is 32769 characters long, more than the 32768 a line may have in the editor; the file is "
-                          "not opened.";
+  const QString refusal =
+      "Line 1 is 32769 characters long, more than the 32768 a line may have in the editor; the file is "
+      "not opened.";
   Put("robot.KLX", "On(A)\r\n");
   Put("robot.KLN", tooLong);
   Open("robot.KLX");

@@ -325,7 +325,8 @@ TEST_F(ProgramDocument, FormerCompanionsThatAreNoRegularFiles) {
   clock.start();
   Open("robot.KLX");
   EXPECT_LT(clock.elapsed(), 5000);
-  EXPECT_EQ(FirstLines(Errors), (QStringList{"Cannot open file " + Path("robot.KLC"), "Cannot open file " + Path("robot.KLV")}));
+  EXPECT_EQ(FirstLines(Errors),
+            (QStringList{"Cannot open file " + Path("robot.KLC"), "Cannot open file " + Path("robot.KLV")}));
   EXPECT_EQ(Source, QString("On(A)\n"));
   EXPECT_EQ(UserStrings, QString());
   EXPECT_TRUE(QFileInfo(Path("robot.KLV")).isSymLink());

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string Line(uint32_t address, std::vector<uint8_t> data) { return SRecordLine(1, address, data.data(), data.size()); }
+std::string Line(uint32_t address, std::vector<uint8_t> data) {
+  return SRecordLine(1, address, data.data(), data.size());
+}
 
 // An image of n bytes of 0xFF from 0x8000, as S-records.
 std::string FilledImage(size_t n) { return SRecordsOf(std::vector<uint8_t>(n, 0xFF)); }
@@ -52,7 +54,14 @@ std::vector<TSRecordCase> SRecordCases() {
       {"ended by S8", body + End(8), true, 0, "", {1, 2, 3, 4, 5}, 5, 15},
       {"cut off after a data line", body, false, 0, "no end record (S7, S8 or S9)"},
       {"cut off after a data line, blank lines after it", body + "\n\r\n", false, 0, "no end record"},
-      {"a gap is filled with zeros", Line(0x8000, {7, 7}) + Line(0x8005, {9}) + End(), true, 0, "", {7, 7, 0, 0, 0, 9}, 6, 23},
+      {"a gap is filled with zeros",
+       Line(0x8000, {7, 7}) + Line(0x8005, {9}) + End(),
+       true,
+       0,
+       "",
+       {7, 7, 0, 0, 0, 9},
+       6,
+       23},
       // 0xCC00 - 0x8000 = 0x4C00 bytes are summed; the four beyond go to the brick but are not summed.
       {"data beyond 0xCC00", FilledImage(0x4C04), true, 0, "", {}, 0x4C04, 0xB400},
       {"data below 0x8000", Line(0x7FFF, {1, 2}), false, 1, "outside"},

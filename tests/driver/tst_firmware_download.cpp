@@ -204,7 +204,8 @@ class TstFirmwareDownload : public QObject {
     QString said;
     QTextStream err(&said);
     QCOMPARE(RunFirmwareCommand(*Session, WriteFile(text), err), kFirmwareFileRefused);
-    QCOMPARE(said, QString("image.srec is not a usable firmware image: line 2 has a wrong checksum. Nothing was sent.\n"));
+    QCOMPARE(said,
+             QString("image.srec is not a usable firmware image: line 2 has a wrong checksum. Nothing was sent.\n"));
     QVERIFY(Heard().isEmpty());
     said.clear();
     QCOMPARE(RunFirmwareCommand(*Session, Folder.filePath("missing.srec"), err), kFirmwareFileRefused);

@@ -200,7 +200,8 @@ TEST(WatchSampler, ShortestIntervalIncludesTheMeasuredRoundTrip) {
   ASSERT_GE(samples.size(), 6u);
   // From the first measured round on, the rounds come as often as promised, not less often.
   const double apart = double(samples.back().TimeMs - samples[1].TimeMs) / double(samples.size() - 2);
-  EXPECT_LE(apart, sampler.Interval() * 1.2) << "rounds every " << apart << " ms, " << sampler.Interval() << " promised";
+  EXPECT_LE(apart, sampler.Interval() * 1.2)
+      << "rounds every " << apart << " ms, " << sampler.Interval() << " promised";
 }
 
 TEST(WatchSampler, SilentBrickLeavesAGapAndTheWatchGoesOnWhenItAnswers) {
@@ -235,7 +236,8 @@ TEST(WatchCommand, PrintsTheSamplesAsCsvLinesForTheDuration) {
     b.Rcx.Variables[3] = -42;
     b.Rcx.Sensors[0].Value = 731;
   });
-  const TCommandRun run = RunCommand(RunWatchCommand, *line.Spirit, {"senval:0", "0:3", "--interval", "300", "--duration=1"});
+  const TCommandRun run =
+      RunCommand(RunWatchCommand, *line.Spirit, {"senval:0", "0:3", "--interval", "300", "--duration=1"});
   EXPECT_EQ(run.Code, 0) << run.Err.toStdString();
   QStringList lines = run.Out.split(u'\n', Qt::SkipEmptyParts);
   ASSERT_FALSE(lines.isEmpty());

@@ -86,8 +86,9 @@ TEST(CommandReference, EveryIdentifierIsListedWithItsValue) {
   for (int category = 1; category <= IdentCategoryCount; ++category) {
     const auto entries = IdentifierEntries(static_cast<IdentCategory>(category));
     ASSERT_FALSE(entries.empty());
-    EXPECT_NE(markdown.find("\n### " + std::string(CategoryReference(static_cast<IdentCategory>(category)).Title) + "\n"),
-              std::string::npos);
+    EXPECT_NE(
+        markdown.find("\n### " + std::string(CategoryReference(static_cast<IdentCategory>(category)).Title) + "\n"),
+        std::string::npos);
     for (size_t value = 0; value < entries.size(); ++value)
       EXPECT_NE(markdown.find("\n| " + std::string(entries[value]) + " | " + std::to_string(value) + " |"),
                 std::string::npos)

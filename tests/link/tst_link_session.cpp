@@ -91,9 +91,10 @@ class TstLinkSession : public QObject {
     TLinkSession session(spirit);
     TLinkTestResult result = session.TestLink();
     QVERIFY(!result.Passed);
-    QCOMPARE(result.Failures, QStringList({"Hardware FAIL! Please control the cabling.: /dev/ttyUSB0: no echo from the tower",
-                                           "Port Com not ready: /dev/ttyS1 is in use by another program.",
-                                           "Port Com not ready: There is no serial port 3", "Port Com not ready"}));
+    QCOMPARE(result.Failures,
+             QStringList({"Hardware FAIL! Please control the cabling.: /dev/ttyUSB0: no echo from the tower",
+                          "Port Com not ready: /dev/ttyS1 is in use by another program.",
+                          "Port Com not ready: There is no serial port 3", "Port Com not ready"}));
     spirit.SetResult("OpenPort", true, 4);
     spirit.RcxOff();
     result = session.TestLink();

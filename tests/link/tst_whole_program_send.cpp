@@ -113,8 +113,8 @@ class TstWholeProgramSend : public QObject, TSessionOnBrick {
     QCOMPARE(sent.End, TSendEnd::Refused);
     QCOMPARE(sent.DownloadsDone + sent.DownloadsFailed, 0);
     QVERIFY2(sent.Refusal.startsWith("Kelvaro's own loop-counter check") && !sent.Refusal.contains("RCX refused") &&
-                 sent.Refusal.contains("task 0 calls it inside 3 loops") && sent.Refusal.contains("Sub 1 was not sent") &&
-                 sent.Refusal.contains("5 loop counters"),
+                 sent.Refusal.contains("task 0 calls it inside 3 loops") &&
+                 sent.Refusal.contains("Sub 1 was not sent") && sent.Refusal.contains("5 loop counters"),
              qPrintable(sent.Refusal));
     QVERIFY(!Session->Busy() && Session->RearmPending());
   }

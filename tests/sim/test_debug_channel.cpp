@@ -36,7 +36,9 @@ class TDebugger {
     if (Fd >= 0) ::close(Fd);
     Fd = -1;
   }
-  void Say(const std::string& text) { ASSERT_EQ(::send(Fd, text.data(), text.size(), MSG_NOSIGNAL), ssize_t(text.size())); }
+  void Say(const std::string& text) {
+    ASSERT_EQ(::send(Fd, text.data(), text.size(), MSG_NOSIGNAL), ssize_t(text.size()));
+  }
   // The next line that starts with `prefix`, waiting up to five seconds; "" if none came.
   std::string Await(const std::string& prefix) {
     const auto end = std::chrono::steady_clock::now() + 5s;
@@ -132,11 +134,13 @@ TEST_F(DebugChannel, WhilePausedTheTimersStandStill) {
   debugger.Say("pause\n");
   ASSERT_NE(debugger.Await("stopped"), "");
   const auto look = [this] {
-    return Brick.WithBrickNow([](TSimBrick& b) { return std::make_tuple(b.Now(), b.Rcx.Value(1, 0), b.Rcx.Variables[0]); });
+    return Brick.WithBrickNow(
+        [](TSimBrick& b) { return std::make_tuple(b.Now(), b.Rcx.Value(1, 0), b.Rcx.Variables[0]); });
   };
   const auto [then, timer, counter] = look();
   const auto end = std::chrono::steady_clock::now() + 10s;
-  while (std::get<0>(look()) < then + 500ms && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+  while (std::get<0>(look()) < then + 500ms && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(10ms);
   const auto [now, timerNow, counterNow] = look();
   ASSERT_GE(now - then, 500ms);
   EXPECT_EQ(timerNow, timer);

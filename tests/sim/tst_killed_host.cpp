@@ -42,7 +42,8 @@ class TstKilledHost : public QObject {
     QVERIFY(brick.Ready());
     QProcess sending;
     sending.setProcessEnvironment(ProgramEnvironment(Folder));
-    sending.start(KELVARO_CLI, {"--tower", brick.LinkPath, "send", QStringLiteral(KELVARO_EXAMPLES "/line_follower.klx")});
+    sending.start(KELVARO_CLI,
+                  {"--tower", brick.LinkPath, "send", QStringLiteral(KELVARO_EXAMPLES "/line_follower.klx")});
     QTRY_VERIFY_WITH_TIMEOUT(("\n" + brick.Heard()).contains(kTransferBlock), 20000);
     sending.kill();
     QVERIFY(sending.waitForFinished(5000));

@@ -15,7 +15,8 @@
 class TDeviceTree {
  public:
   TDeviceTree() {
-    for (const char* folder : {"sys/class/tty", "sys/class/usbmisc", "sys/devices/pci0/usb1", "dev/usb", "dev/serial/by-id", "proc"})
+    for (const char* folder :
+         {"sys/class/tty", "sys/class/usbmisc", "sys/devices/pci0/usb1", "dev/usb", "dev/serial/by-id", "proc"})
       QDir().mkpath(Dir.filePath(folder));
   }
 

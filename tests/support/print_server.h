@@ -70,25 +70,28 @@ class TPrintServer {
     for (const char* part : {"filter", "daemon", "cgi-bin", "monitor", "notifier", "driver"})
       QFile::link(QString("/usr/lib/cups/") + part, Root.filePath(QString("bin/") + part));
     const QString backend = Root.filePath("bin/backend/pdffile");
-    return WriteText(Root.filePath("cupsd.conf"), QString("Listen %1\nBrowsing No\nWebInterface No\nPreserveJobFiles Yes\n"
-                                                          "LogLevel info\nErrorPolicy abort-job\n<Location />\n"
-                                                          "  Order allow,deny\n  Allow all\n</Location>\n"
-                                                          // Queues are set up by whoever runs the test.
-                                                          "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
-                                                          "    Allow all\n  </Limit>\n</Policy>\n")
-                                                      .arg(Socket())) &&
-           WriteText(Root.filePath("cups-files.conf"),
-                     QString("ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\nStateDir %1/state\n"
-                             "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n"
-                             "Printcap %1/printcap\nServerKeychain %1/ssl\nServerBin %1/bin\nDataDir /usr/share/cups\n"
-                             "FileDevice No\n")
-                         .arg(Root.path())) &&
+    return WriteText(Root.filePath("cupsd.conf"),
+                     QString("Listen %1\nBrowsing No\nWebInterface No\nPreserveJobFiles Yes\n"
+                             "LogLevel info\nErrorPolicy abort-job\n<Location />\n"
+                             "  Order allow,deny\n  Allow all\n</Location>\n"
+                             // Queues are set up by whoever runs the test.
+                             "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
+                             "    Allow all\n  </Limit>\n</Policy>\n")
+                         .arg(Socket())) &&
+           WriteText(
+               Root.filePath("cups-files.conf"),
+               QString("ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\nStateDir %1/state\n"
+                       "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n"
+                       "Printcap %1/printcap\nServerKeychain %1/ssl\nServerBin %1/bin\nDataDir /usr/share/cups\n"
+                       "FileDevice No\n")
+                   .arg(Root.path())) &&
            WriteText(backend,
                      "#!/bin/sh\n"
                      "# Copies each job, as it came, into the folder of its device address.\n"
                      "[ $# -eq 0 ] && { echo 'file pdffile \"Unknown\" \"Copy jobs to a folder\"'; exit 0; }\n"
                      "out=\"${DEVICE_URI#pdffile:}/job-$1.pdf\"\n"
-                     "{ if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi; } > \"$out.tmp\" && mv \"$out.tmp\" \"$out\" || exit 1\n") &&
+                     "{ if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi; } > \"$out.tmp\" && mv \"$out.tmp\" \"$out\" "
+                     "|| exit 1\n") &&
            QFile::setPermissions(backend, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
 

@@ -152,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, Scan, testing::ValuesIn(ScanCases),
 
 TBytes FromHex(const std::string& hex) {
   TBytes bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return bytes;
 }
 
@@ -160,7 +161,8 @@ TBytes FromHex(const std::string& hex) {
 // found in all the bytes, and must be found the same in the bytes that end with it, where a
 // candidate before it is still arriving.
 TEST(Scan, AReplyFoundIsFoundInEveryRunOfBytesEndingAtIt) {
-  const TBytes input = FromHex("05a400ff005ba4ff005ba460ff0000ff5da205a400f7005ba4ff005ba45ba4ff005ba460ff0000ff5da2ff5da2");
+  const TBytes input =
+      FromHex("05a400ff005ba4ff005ba460ff0000ff5da205a400f7005ba4ff005ba45ba4ff005ba460ff0000ff5da2ff5da2");
   const TBytes request(input.begin() + 1, input.begin() + 1 + input[0]);
   const TBytes heard(input.begin() + 1 + input[0], input.end());
   const TReplyScan whole = ScanReply(heard, request);

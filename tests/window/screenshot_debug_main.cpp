@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   TFormEditProgram window(TBrickLink::Tower("/nonexistent-tower"));
   window.Beep = [] {};
   window.show();
-  if (!QTest::qWaitFor([&window] { return !window.Session.StartupLinkTestPending(); }, 20000)) return Fail("no link test");
+  if (!QTest::qWaitFor([&window] { return !window.Session.StartupLinkTestPending(); }, 20000))
+    return Fail("no link test");
   window.SimulatedBrick1->trigger();
   window.Button1->click();  // the link test's panel, out of the editor's way
   const QString examples = QString::fromLocal8Bit(argv[1]);

@@ -137,7 +137,8 @@ class TstDebuggingWindow : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return follower.Stopped(); }, 10000));
     const QList<TDebugFollower::TMark> before = follower.Marks();
     QTest::keyClick(window->Memo1, Qt::Key_F10);
-    QVERIFY(QTest::qWaitFor([&] { return follower.Stopped() && follower.Marks().value(0).Line != before.value(0).Line; }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return follower.Stopped() && follower.Marks().value(0).Line != before.value(0).Line; }, 10000));
     QTest::keyClick(window->Memo1, Qt::Key_F5);
     QVERIFY(QTest::qWaitFor([&] { return !follower.Stopped(); }, 10000));
     window->RemoteControl1->trigger();

@@ -120,7 +120,8 @@ class TestDesktopTheme : public QObject {
       indicator->setChecked(true);
       const QImage lit = indicator->grab().toImage();
       const double contrast = MarkContrast(unlit, lit);
-      QVERIFY2(contrast >= kTextContrast, qPrintable(QString("%1: %2 to 1").arg(indicator->objectName()).arg(contrast)));
+      QVERIFY2(contrast >= kTextContrast,
+               qPrintable(QString("%1: %2 to 1").arg(indicator->objectName()).arg(contrast)));
     }
   }
 
@@ -130,7 +131,8 @@ class TestDesktopTheme : public QObject {
     UseColours(colours);
     W->Panel2->show();
     QVERIFY(!W->RadioButtonShortRange->isChecked());
-    const int indicator = W->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, W->RadioButtonShortRange);
+    const int indicator =
+        W->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, W->RadioButtonShortRange);
     // Grabbed with its ground, as it shows: the group box it sits in.
     const QImage shown = W->GroupBoxInit->grab(W->RadioButtonShortRange->geometry()).toImage();
     const double contrast = RingContrast(shown, indicator);

@@ -38,9 +38,11 @@ QString ShownPattern(const QPlainTextEdit* editor, const QColor& comment) {
   for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
     QString line(block.length() - 1, u'?');
     for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
-      const bool coloured = range.format.hasProperty(QTextFormat::ForegroundBrush) && range.format.foreground().color() == comment;
+      const bool coloured =
+          range.format.hasProperty(QTextFormat::ForegroundBrush) && range.format.foreground().color() == comment;
       const bool bold = range.format.fontWeight() == QFont::Bold;
-      for (int i = range.start; i < range.start + range.length; ++i) line[i] = coloured ? (bold ? u'!' : u'c') : bold ? u'B' : u'p';
+      for (int i = range.start; i < range.start + range.length; ++i)
+        line[i] = coloured ? (bold ? u'!' : u'c') : bold ? u'B' : u'p';
     }
     pattern += line;
   }

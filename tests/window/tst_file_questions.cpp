@@ -125,7 +125,8 @@ class TestFileQuestions : public QObject, public TFileWindow {
     if (answer == QMessageBox::SaveAll) script.ChooseFile(Path("other.KLX"));
     W->Save1->trigger();
     QVERIFY2(script.Done(), qPrintable(script.Boxes.join(" | ")));
-    QVERIFY2(script.Boxes.value(0).startsWith(Path("robot.KLX") + " has been changed on disk"), qPrintable(script.Boxes.value(0)));
+    QVERIFY2(script.Boxes.value(0).startsWith(Path("robot.KLX") + " has been changed on disk"),
+             qPrintable(script.Boxes.value(0)));
     QCOMPARE(FileContents(Path("robot.KLX")), onDisk);
     QCOMPARE(W->EditorText(W->Memo1), editor);
     QCOMPARE(W->Document.Modified(), modified);

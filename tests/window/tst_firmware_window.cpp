@@ -80,7 +80,8 @@ class TstFirmwareWindow : public QObject {
   void LinkTestTellsAndSendRefuses() {
     QVERIFY(Window->CheckBox3->isChecked());  // the RCX answers
     QCOMPARE(Window->LabelPBAlive->text(), QString("RCX-Activated"));
-    QVERIFY2(Window->LabelPBAlive->toolTip().contains("it has no firmware"), qPrintable(Window->LabelPBAlive->toolTip()));
+    QVERIFY2(Window->LabelPBAlive->toolTip().contains("it has no firmware"),
+             qPrintable(Window->LabelPBAlive->toolTip()));
     QVERIFY(Window->LabelPBAlive->toolTip().contains("Project > Firmware..."));
     QCOMPARE(Window->LabelPBPower->text(), QString());  // the ROM alone reads no battery
 
@@ -191,7 +192,9 @@ class TstFirmwareWindow : public QObject {
     QVERIFY(!Window->Session.Busy());
 
     TModalScript replace;
-    replace.ChooseFile(ImageFile(SRecordsOf(SyntheticFirmware(450, 3, 28)))).Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    replace.ChooseFile(ImageFile(SRecordsOf(SyntheticFirmware(450, 3, 28))))
+        .Press(QMessageBox::Yes)
+        .Press(QMessageBox::Ok);
     Window->Firmware1->trigger();
     QCOMPARE(replace.Boxes.last(), QString("Firmware downloaded: the RCX reports ROM 3.1, firmware 3.28."));
     QCOMPARE(OnBrick([](TSimBrick& b) { return b.Rcx.FirmwareMinor; }), uint8_t(28));

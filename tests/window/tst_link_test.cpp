@@ -134,10 +134,11 @@ class TestLinkTest : public QObject {
       s.SetDiagnostic(4, "There is no serial port 4 on this machine.");
     });
     QVERIFY(!w->TestLink());
-    QCOMPARE(w->GroupBoxInit->toolTip(), QString("Hardware FAIL! Please control the cabling.: /dev/ttyUSB0: no echo from the tower\n"
-                                                 "Port Com not ready: /dev/ttyS1 is in use by another program.\n"
-                                                 "Port Com not ready: There is no serial port 3 on this machine.\n"
-                                                 "Port Com not ready: There is no serial port 4 on this machine."));
+    QCOMPARE(w->GroupBoxInit->toolTip(),
+             QString("Hardware FAIL! Please control the cabling.: /dev/ttyUSB0: no echo from the tower\n"
+                     "Port Com not ready: /dev/ttyS1 is in use by another program.\n"
+                     "Port Com not ready: There is no serial port 3 on this machine.\n"
+                     "Port Com not ready: There is no serial port 4 on this machine."));
     w.Spirit->SetResult("CheckCabling", true, 1);
     QVERIFY(w->TestLink());
     QCOMPARE(w->GroupBoxInit->toolTip(), QString());
@@ -255,7 +256,8 @@ class TestLinkTest : public QObject {
 
   void theReArmTimerFiresOnceByItself() {
     TLinkWindow w;
-    w->Session.SetWatchdogIntervals(Kelvaro::WatchdogInterval, std::chrono::milliseconds(1));  // the program's is 5000 ms
+    w->Session.SetWatchdogIntervals(Kelvaro::WatchdogInterval,
+                                    std::chrono::milliseconds(1));  // the program's is 5000 ms
     QVERIFY(w->Session.HoldLink());  // the watchdog paused
     w->Session.ReleaseLink();
     QTRY_VERIFY_WITH_TIMEOUT(w->Session.WatchdogRunning(), 2000);
@@ -298,7 +300,8 @@ class TestLinkTest : public QObject {
     TFormEditProgram window(std::move(spirit));
     QVERIFY(calls->Calls.isEmpty());  // nothing is asked before the window shows
     bool shownAtFirstPort = false;
-    calls->When("SetComPortNo", [&] { shownAtFirstPort = window.isVisible() && window.windowHandle()->isExposed(); }, 1);
+    calls->When(
+        "SetComPortNo", [&] { shownAtFirstPort = window.isVisible() && window.windowHandle()->isExposed(); }, 1);
     window.show();
     QVERIFY(QTest::qWaitFor([&] { return !window.Session.StartupLinkTestPending(); }));
     QVERIFY(shownAtFirstPort);

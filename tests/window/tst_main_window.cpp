@@ -108,7 +108,9 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place");
     QTest::addColumn<bool>("shown");
-    auto row = [](const char* name, QRect place, bool shown) { QTest::newRow(name) << QString(name) << place << shown; };
+    auto row = [](const char* name, QRect place, bool shown) {
+      QTest::newRow(name) << QString(name) << place << shown;
+    };
     row("Memo1", {0, 1, 425, 465}, true);
     row("Memo2", {426, 209, 233, 257}, true);
     row("Panel1", {426, 0, 233, 209}, true);
@@ -228,13 +230,15 @@ class TestMainWindow : public QObject {
     QCOMPARE(W->LabelCom->text(), QString("Port Com not ready"));
     const QColor ground = W->GroupBoxInit->palette().color(QPalette::Window);
     QVERIFY(W->GroupBoxInit->autoFillBackground());
-    for (const QColor& line : {QColor(0, 255, 0), QColor(255, 0, 0)}) QVERIFY2(Contrast(line, ground) >= 4.5, qPrintable(line.name()));
+    for (const QColor& line : {QColor(0, 255, 0), QColor(255, 0, 0)})
+      QVERIFY2(Contrast(line, ground) >= 4.5, qPrintable(line.name()));
     QCOMPARE(W->Panel2->palette().color(QPalette::Window), QColor(255, 0, 0));
 
     const QImage shown = W->GroupBoxInit->grab().toImage();
     const QRect place = W->LabelCom->geometry() & W->GroupBoxInit->rect();
     const qreal ratio = shown.devicePixelRatio();
-    const QList<QColor> line = CommonestColours(shown.copy(QRectF(place.topLeft() * ratio, place.size() * ratio).toRect()));
+    const QList<QColor> line =
+        CommonestColours(shown.copy(QRectF(place.topLeft() * ratio, place.size() * ratio).toRect()));
     QCOMPARE(line.value(0), ground);
     QCOMPARE(line.value(1), QColor(255, 0, 0));
     const QColor caption = W->GroupBoxInit->palette().color(QPalette::WindowText);
@@ -285,8 +289,10 @@ class TestMainWindow : public QObject {
       QAbstractItemView* rows = list->view();
       QTRY_VERIFY(rows->isVisible());
       int widest = 0;
-      for (int i = 0; i < list->count(); ++i) widest = std::max(widest, rows->fontMetrics().horizontalAdvance(list->itemText(i)));
-      QVERIFY2(rows->viewport()->width() >= widest + 4, qPrintable(QString("%1 < %2").arg(rows->viewport()->width()).arg(widest)));
+      for (int i = 0; i < list->count(); ++i)
+        widest = std::max(widest, rows->fontMetrics().horizontalAdvance(list->itemText(i)));
+      QVERIFY2(rows->viewport()->width() >= widest + 4,
+               qPrintable(QString("%1 < %2").arg(rows->viewport()->width()).arg(widest)));
       QVERIFY(rows->window()->width() >= list->width());
       QVERIFY(list->screen()->geometry().contains(rows->window()->geometry()));
       list->hidePopup();
@@ -317,14 +323,18 @@ class TestMainWindow : public QObject {
     QVERIFY2(std::abs(W->fontInfo().pixelSize() - 11) <= 1, qPrintable(QString::number(W->fontInfo().pixelSize())));
     QVERIFY(W->fontMetrics().height() <= 14);
     for (QPushButton* button : W->findChildren<QPushButton*>())
-      QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 6 <= button->width(), qPrintable(button->text()));
+      QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 6 <= button->width(),
+               qPrintable(button->text()));
     for (QLabel* label : {W->Label2, W->Label3, W->Label4})
-      QVERIFY2(label->geometry().right() < W->ListBox1->geometry().left() || label->geometry().bottom() < W->ListBox1->geometry().top(),
+      QVERIFY2(label->geometry().right() < W->ListBox1->geometry().left() ||
+                   label->geometry().bottom() < W->ListBox1->geometry().top(),
                qPrintable(label->text()));
     QVERIFY(W->Label4->geometry().bottom() < W->ComboBoxCommands->geometry().top());
     for (QLabel* line : {W->LabelCom, W->LabelCabling, W->LabelHardware, W->LabelPBAlive})
       QVERIFY(line->fontMetrics().horizontalAdvance("Hardware FAIL! Please control the cabling.") <= line->width());
-    QVERIFY(W->Label5->fontMetrics().boundingRect(QRect(0, 0, 65, 100), Qt::TextWordWrap, "User defined strings").height() <= 33);
+    QVERIFY(W->Label5->fontMetrics()
+                .boundingRect(QRect(0, 0, 65, 100), Qt::TextWordWrap, "User defined strings")
+                .height() <= 33);
   }
 
   void memo1IsFirstInTheTabOrder() {
@@ -347,10 +357,13 @@ class TestMainWindow : public QObject {
         }
       captions << entry->text() + (items.isEmpty() ? "" : ": " + items.join(", "));
     }
-    QCOMPARE(captions, QStringList({"&File: &New, &Open, Open e&xample..., &Save, Save &As, Save As &Rich Text File, &Print, &Exit",
-                                    "&Edit: Cu&t, &Copy, &Paste, &Font, Co&mment-color",
-                                    "&Project: Chec&k, Se&nd, Firmware..., Watch..., Remote control..., &Tower port..., Simulated brick, Pause, Step, Continue",
-                                    "&About: About this program, RCX Code reference"}));
+    QCOMPARE(
+        captions,
+        QStringList({"&File: &New, &Open, Open e&xample..., &Save, Save &As, Save As &Rich Text File, &Print, &Exit",
+                     "&Edit: Cu&t, &Copy, &Paste, &Font, Co&mment-color",
+                     "&Project: Chec&k, Se&nd, Firmware..., Watch..., Remote control..., &Tower port..., Simulated "
+                     "brick, Pause, Step, Continue",
+                     "&About: About this program, RCX Code reference"}));
     QCOMPARE(W->AboutMenu->menuAction()->text(), QString("&About"));
   }
 

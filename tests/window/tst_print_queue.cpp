@@ -63,7 +63,8 @@ class TestPrintQueue : public QObject {
       Lp("cancel", {"-a", Queue});
       Lp("lpadmin", {"-d", Queue});
     }
-    for (const QString& job : QDir(Server.Out()).entryList(QDir::Files)) QFile::remove(QDir(Server.Out()).filePath(job));
+    for (const QString& job : QDir(Server.Out()).entryList(QDir::Files))
+      QFile::remove(QDir(Server.Out()).filePath(job));
   }
 
   void aJobOnTheQueueHoldsTheEditorsText() {
@@ -94,8 +95,8 @@ class TestPrintQueue : public QObject {
     script.Press(QMessageBox::Ok);
     W->Print1->trigger();
     QVERIFY(script.Done());
-    QCOMPARE(script.Boxes,
-             QStringList{"Cannot print on the printer " + Queue + "\nIt is not accepting jobs: Out of paper for the holidays."});
+    QCOMPARE(script.Boxes, QStringList{"Cannot print on the printer " + Queue +
+                                       "\nIt is not accepting jobs: Out of paper for the holidays."});
     QCOMPARE(Waits, duringTheWait ? (QList<int>{2000, 2000}) : QList<int>());
     QVERIFY(!W->PrintBusy && W->Print1->isEnabled() && !FormPrinting->isVisible());
     QVERIFY(QDir(Server.Out()).isEmpty());
@@ -124,7 +125,8 @@ class TestPrintQueue : public QObject {
       if (Waits.size() != 3) return;
       QElapsedTimer clock;
       clock.start();
-      while (clock.elapsed() < 10000 && !Run("lpstat", {"-W", "not-completed", "-o"}).trimmed().isEmpty()) QTest::qWait(20);
+      while (clock.elapsed() < 10000 && !Run("lpstat", {"-W", "not-completed", "-o"}).trimmed().isEmpty())
+        QTest::qWait(20);
     };
     TModalScript script;
     script.Press(QMessageBox::Ok);

@@ -93,8 +93,13 @@ class TestProgramFiles : public QObject, public TFileWindow {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       if (!dialog) return false;
       shownFolder = dialog->directory().absolutePath();
-      QMetaObject::invokeMethod(dialog, [dialog, example] { dialog->selectFile(example); static_cast<QDialog*>(dialog)->accept(); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          dialog,
+          [dialog, example] {
+            dialog->selectFile(example);
+            static_cast<QDialog*>(dialog)->accept();
+          },
+          Qt::QueuedConnection);
       return true;
     });
     W->OpenExample1->trigger();
@@ -221,7 +226,8 @@ class TestProgramFiles : public QObject, public TFileWindow {
     W->Open1->trigger();
     QVERIFY(script.Done());
     QVERIFY(clock.elapsed() < 5000);
-    QCOMPARE(FirstLines(script.Boxes), (QStringList{"Cannot open file " + Path("robot.KLC"), "Cannot open file " + Path("robot.KLV")}));
+    QCOMPARE(FirstLines(script.Boxes),
+             (QStringList{"Cannot open file " + Path("robot.KLC"), "Cannot open file " + Path("robot.KLV")}));
     QCOMPARE(W->EditorText(W->Memo1), QString("On(A)\n"));
     QCOMPARE(W->EditorText(W->Memo2), QString());
     QVERIFY(QFileInfo(Path("robot.KLV")).isSymLink());

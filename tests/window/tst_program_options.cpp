@@ -39,12 +39,16 @@ class TstProgramOptions : public QObject {
     QTest::addColumn<QString>("out");  // a pattern
     QTest::addColumn<QString>("err");  // a pattern
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "^kelvaro \\d+\\.\\d+\\n$" << "^$";
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "^usage: kelvaro \\[--tower DEVICE\\] \\[FILE\\]\\n" << "^$";
-    QTest::newRow("-h after a file") << QStringList{"robot.klx", "-h"} << 0 << "\\n  FILE  .*\\n  --tower DEVICE  " << "^$";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "^usage: kelvaro \\[--tower DEVICE\\] \\[FILE\\]\\n"
+                            << "^$";
+    QTest::newRow("-h after a file") << QStringList{"robot.klx", "-h"} << 0 << "\\n  FILE  .*\\n  --tower DEVICE  "
+                                     << "^$";
     QTest::newRow("unknown option") << QStringList{"--verbose"} << 2 << "^$"
                                     << "^kelvaro: unknown option --verbose \\(kelvaro --help lists the options\\)\\n$";
-    QTest::newRow("two files") << QStringList{"a.klx", "b.klx"} << 2 << "^$" << "^kelvaro: one program file at a time[^\\n]*\\n$";
-    QTest::newRow("--tower without its device") << QStringList{"--tower"} << 2 << "^$" << "^kelvaro: --tower needs a DEVICE[^\\n]*\\n$";
+    QTest::newRow("two files") << QStringList{"a.klx", "b.klx"} << 2 << "^$"
+                               << "^kelvaro: one program file at a time[^\\n]*\\n$";
+    QTest::newRow("--tower without its device") << QStringList{"--tower"} << 2 << "^$"
+                                                << "^kelvaro: --tower needs a DEVICE[^\\n]*\\n$";
   }
   void answersWithoutAWindow() {
     QFETCH(QStringList, arguments);

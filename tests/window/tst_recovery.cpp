@@ -1,8 +1,8 @@
 // What windows ended by a signal keep, and what the next start makes of it, through the real
 // window, its handlers and real signals: two untitled windows keep a pair of files each; a signal
-// inside a box is served there; a folder that takes no new file sends the program to the state folder; a text that a program file
-// cannot hold comes back as typed; the start offers each kept program with Open, Delete and Keep;
-// a short or old hidden file opens as an untitled program and leaves the program's bytes alone.
+// inside a box is served there; a folder that takes no new file sends the program to the state folder; a text that a
+// program file cannot hold comes back as typed; the start offers each kept program with Open, Delete and Keep; a short
+// or old hidden file opens as an untitled program and leaves the program's bytes alone.
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -257,7 +257,8 @@ class TestRecovery : public QObject {
     QFETCH(int, ageDays);
     QFETCH(QString, said);
     const QString program = Dir->filePath("robot.KLX");
-    const QByteArray bytes = QByteArray("BeginOfTask(Main)\r\n") + QByteArray("  On(Motor_A)\r\n").repeated(10) + "EndOfTask()\r\n";
+    const QByteArray bytes =
+        QByteArray("BeginOfTask(Main)\r\n") + QByteArray("  On(Motor_A)\r\n").repeated(10) + "EndOfTask()\r\n";
     QVERIFY(PutFile(program, bytes));
     const QString hidden = HiddenFilePrefix(program) + "Ab12Cd";
     QVERIFY(PutFile(hidden, cut ? bytes.left(cut) : QByteArray("On(C)\r\n") + bytes));
@@ -279,7 +280,8 @@ class TestRecovery : public QObject {
     QVERIFY(!window->Document.IsTitled());
     QVERIFY2(!window->windowTitle().contains("robot"), qPrintable(window->windowTitle()));
     const QByteArray opened = cut ? bytes.left(cut) : QByteArray("On(C)\r\n") + bytes;
-    QCOMPARE(TFormEditProgram::EditorText(window->Memo1), QString::fromLatin1(opened).replace("\r\n", "\n") + (cut ? "\n" : ""));
+    QCOMPARE(TFormEditProgram::EditorText(window->Memo1),
+             QString::fromLatin1(opened).replace("\r\n", "\n") + (cut ? "\n" : ""));
     TModalScript save;
     save.CancelFile();
     window->Save1->trigger();
@@ -293,7 +295,8 @@ class TestRecovery : public QObject {
 
   // A script step that presses a message box's button once note has looked at the box; its text
   // goes to Said.
-  std::function<bool(QWidget*)> PressNoting(QMessageBox::StandardButton button, std::function<void(QMessageBox*)> note) {
+  std::function<bool(QWidget*)> PressNoting(QMessageBox::StandardButton button,
+                                            std::function<void(QMessageBox*)> note) {
     return [this, button, note](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       if (!box || !box->button(button)) return false;

@@ -59,7 +59,8 @@ class TDisplay {
   }
   bool IsViewable(xcb_window_t window) {
     std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
-        xcb_get_window_attributes_reply(Connection, xcb_get_window_attributes(Connection, window), nullptr), &std::free);
+        xcb_get_window_attributes_reply(Connection, xcb_get_window_attributes(Connection, window), nullptr),
+        &std::free);
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
   }
   QByteArray Property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {

@@ -83,7 +83,8 @@ class TestRecoveryNotice : public QObject {
       QTRY_COMPARE(code, 128 + SIGTERM);
     }
     QTRY_COMPARE(service->Received().size(), 1);
-    QVERIFY2(service->Received()[0].startsWith("Kelvaro: The unsaved program was lost\n"), qPrintable(service->Received()[0]));
+    QVERIFY2(service->Received()[0].startsWith("Kelvaro: The unsaved program was lost\n"),
+             qPrintable(service->Received()[0]));
     QVERIFY(service->Received()[0].contains("could not be kept anywhere"));
     QVERIFY(QDir(dir.filePath("home")).entryList(QDir::Files).isEmpty());
     connection.unregisterService("org.freedesktop.Notifications");

@@ -209,17 +209,21 @@ class TestReferenceWindow : public QObject {
 
   void commandRowsShowTheirParametersAsTooltips() {
     QComboBox* list = W->ComboBoxCommands;
-    const auto tip = [list](const QString& row) { return list->itemData(list->findText(row), Qt::ToolTipRole).toString(); };
-    QCOMPARE(tip("SetPower"), QString("SetPower(outputs, source, power)\n"
-                                      "outputs: a name of Motors or Outputs (values 0..14)\n"
-                                      "source: VAR, CON, RAN\n"
-                                      "power: VAR 0..31, CON 0..7, RAN 0..7\n"
-                                      "Where: anywhere: carried out at once outside a task or sub, downloaded inside one"));
+    const auto tip = [list](const QString& row) {
+      return list->itemData(list->findText(row), Qt::ToolTipRole).toString();
+    };
+    QCOMPARE(tip("SetPower"),
+             QString("SetPower(outputs, source, power)\n"
+                     "outputs: a name of Motors or Outputs (values 0..14)\n"
+                     "source: VAR, CON, RAN\n"
+                     "power: VAR 0..31, CON 0..7, RAN 0..7\n"
+                     "Where: anywhere: carried out at once outside a task or sub, downloaded inside one"));
     QVERIFY(tip("GoSub").startsWith("Gosub(number)\nnumber: 0..7\n"));
     QCOMPARE(tip("ClearPBMessage"), QString("ClearPBMessage is no command of RCX Code: a check stops at it."));
     QVERIFY(tip("****flow control***").isEmpty());
     for (int row = 0; row < list->count(); ++row)
-      QVERIFY2(list->itemText(row).startsWith('*') != !tip(list->itemText(row)).isEmpty(), qPrintable(list->itemText(row)));
+      QVERIFY2(list->itemText(row).startsWith('*') != !tip(list->itemText(row)).isEmpty(),
+               qPrintable(list->itemText(row)));
   }
 
  private:

@@ -206,7 +206,12 @@ class TestRemoteControl : public QObject {
   void windowFitsASmallScreen() {
     const QRect area = Remote->screen()->availableGeometry();
     QVERIFY2(area.contains(Remote->frameGeometry()), qPrintable(QStringLiteral("%1x%2 at %5,%6 on %3x%4")
-        .arg(Remote->frameGeometry().width()).arg(Remote->frameGeometry().height()).arg(area.width()).arg(area.height()).arg(Remote->x()).arg(Remote->y())));
+                                                                    .arg(Remote->frameGeometry().width())
+                                                                    .arg(Remote->frameGeometry().height())
+                                                                    .arg(area.width())
+                                                                    .arg(area.height())
+                                                                    .arg(Remote->x())
+                                                                    .arg(Remote->y())));
     auto* scroll = Remote->findChild<QScrollArea*>();
     QVERIFY(scroll);
     scroll->ensureWidgetVisible(Remote->MemoryText);
@@ -239,9 +244,11 @@ class TestRemoteControl : public QObject {
   void wheelOverControlsChangesNothing() {
     const size_t before = HeardCount(Brick);
     Remote->LabelDrive->setFocus();
-    for (QWidget* control : std::initializer_list<QWidget*>{Remote->ComboType[0], Remote->ComboSlot, Remote->SpinPower[0]}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Remote->ComboType[0], Remote->ComboSlot, Remote->SpinPower[0]}) {
       const QPointF at = QRectF(control->rect()).center();
-      QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
       QApplication::sendEvent(control, &wheel);
     }
     QCOMPARE(Remote->ComboType[0]->currentIndex(), 0);
@@ -327,7 +334,8 @@ class TestRemoteControl : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Remote->MemoryBar->Map().has_value(), 20000);
     const TBrickMemoryMap map = *Remote->MemoryBar->Map();
     const auto [task, sub, free] = OnBrick([](TSimRcx& rcx) {
-      return std::tuple(int(rcx.Task(1, 0)->size()), int(rcx.Sub(1, 1)->size()), int(rcx.MemoryLimit - rcx.MemoryUsed()));
+      return std::tuple(int(rcx.Task(1, 0)->size()), int(rcx.Sub(1, 1)->size()),
+                        int(rcx.MemoryLimit - rcx.MemoryUsed()));
     });
     QCOMPARE(map.Block(1, true, 0).Size, task);
     QCOMPARE(map.Block(1, false, 1).Size, sub);
@@ -364,11 +372,13 @@ class TestRemoteControl : public QObject {
       QSpinBox* Field;
       const char* Typed;
       QString Told;
+    // clang-format off
     } cases[] = {
         {Remote->SpinMessage, "0", "Refused: A message is 1 to 255"},
         {Remote->SpinFrequency, "0", "Refused: The frequency is 1 to 20000 Hz"},
         {Remote->SpinInterval, "1", QStringLiteral("Refused: The interval is %1 to 60000 ms").arg(MinimumWatchInterval(9))},
     };
+    // clang-format on
     const size_t before = HeardCount(Brick);
     for (const auto& row : cases) {
       const int value = row.Field->value();
@@ -387,7 +397,8 @@ class TestRemoteControl : public QObject {
     Remote->SpinInterval->setValue(Remote->SpinInterval->minimum());
     Remote->CheckLive->setChecked(true);
     QTRY_VERIFY(Remote->LabelValue[2]->text().contains(QRegularExpression("raw \\d+")));
-    Window->Memo1->setPlainText("BeginOfTask(Main)\nPlaySystemSound(beep_sound)\nEndoftask()\nPlaySystemSound(click_sound)");
+    Window->Memo1->setPlainText(
+        "BeginOfTask(Main)\nPlaySystemSound(beep_sound)\nEndoftask()\nPlaySystemSound(click_sound)");
     Window->Check1->trigger();
     const size_t before = HeardCount(Brick);
     Window->Download1->trigger();

@@ -180,7 +180,8 @@ class TestRichText : public QObject {
     script.ChooseFile(Path("old.rtf")).Press(QMessageBox::Yes).Press(QMessageBox::Ok);
     W->SaveAsrtffile1->trigger();
     QVERIFY(script.Done());
-    QCOMPARE(script.Boxes.value(1), "Cannot create file " + Path("old.rtf") + "\nThe file is read-only; it was left as it was.");
+    QCOMPARE(script.Boxes.value(1),
+             "Cannot create file " + Path("old.rtf") + "\nThe file is read-only; it was left as it was.");
     QCOMPARE(FileContents(Path("old.rtf")), QByteArray("old"));
     QCOMPARE(Waits, (QList<int>{2000, 2000}));
     QVERIFY(!FormSaving->isVisible());
@@ -207,7 +208,8 @@ class TestRichText : public QObject {
     QVERIFY2(fonts.contains("Bold"), qPrintable(fonts));
     // The base font's 15 pixels come out at about 11 points on paper.
     const QString boxes = Run("pdftotext", {"-bbox", Path("job.pdf"), "-"});
-    QRegularExpressionMatch word = QRegularExpression("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">SetFwd").match(boxes);
+    QRegularExpressionMatch word =
+        QRegularExpression("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">SetFwd").match(boxes);
     QVERIFY2(word.hasMatch(), qPrintable(boxes));
     const double height = word.captured(2).toDouble() - word.captured(1).toDouble();
     QVERIFY2(height > 9 && height < 15, qPrintable(QString::number(height)));

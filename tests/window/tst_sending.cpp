@@ -148,7 +148,8 @@ class TestSending : public QObject {
     QCOMPARE(seen, QStringList({"Sending: 0 of 4 records, 0 of 1 blocks", "Sending: 1 of 4 records, 0 of 1 blocks",
                                 "Sending: 2 of 4 records, 1 of 1 blocks", "Sending: 3 of 4 records, 1 of 1 blocks"}));
     QVERIFY(strip->isVisible());
-    QVERIFY2(QRegularExpression("^Sent in (under 1|\\d+) s$").match(strip->text()).hasMatch(), qPrintable(strip->text()));
+    QVERIFY2(QRegularExpression("^Sent in (under 1|\\d+) s$").match(strip->text()).hasMatch(),
+             qPrintable(strip->text()));
     // Where the user looks: below the editors, inside the window.
     QVERIFY(strip->geometry().top() >= w->Memo1->geometry().bottom());
     QVERIFY(w->centralWidget()->rect().contains(strip->geometry()));

@@ -37,7 +37,9 @@ class TstSimulatedBrickMenu : public QObject {
     item->trigger();
     answerer.Stop();
     QCOMPARE(boxes, QStringList());
-    QVERIFY2(window->CheckBox3->isChecked(), qPrintable(LinkLines(*window).join(" / ") + " " + window->LabelCom->toolTip()));  // "OnLine": the link test passed
+    QVERIFY2(window->CheckBox3->isChecked(),
+             qPrintable(LinkLines(*window).join(" / ") + " " +
+                        window->LabelCom->toolTip()));  // "OnLine": the link test passed
     QVERIFY(ports->Chosen().startsWith("/dev/pts/"));
     auto* brick = window->findChild<QProcess*>();
     QVERIFY(brick && brick->state() == QProcess::Running);

@@ -52,7 +52,9 @@ class TstTowerPortDialog : public QObject {
     dialog->EditDevice->clear();
     QTest::keyClicks(dialog->EditDevice, path);
   }
-  static void PressOk(TTowerPortDialog* dialog) { QTest::mouseClick(dialog->Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton); }
+  static void PressOk(TTowerPortDialog* dialog) {
+    QTest::mouseClick(dialog->Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  }
 
  private slots:
   void initTestCase() {
@@ -98,7 +100,8 @@ class TstTowerPortDialog : public QObject {
       QCOMPARE(adapter->text(TTowerPortDialog::ColumnSerial), QString("A600"));
       QCOMPARE(adapter->text(TTowerPortDialog::ColumnById), ById());
       const QTreeWidgetItem* console = dialog->Devices->topLevelItem(2);
-      QCOMPARE(console->text(TTowerPortDialog::ColumnStatus), Dev("ttyS7") + " is the system console and is never opened.");
+      QCOMPARE(console->text(TTowerPortDialog::ColumnStatus),
+               Dev("ttyS7") + " is the system console and is never opened.");
     });
   }
 

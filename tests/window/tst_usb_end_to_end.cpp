@@ -87,7 +87,8 @@ class TstUsbEndToEnd : public QObject {
     CheckAndSend();
     QCOMPARE(Boxes, QStringList());
     QVERIFY(Window->CheckBox2->isChecked());  // "Downloaded"
-    QTRY_VERIFY_WITH_TIMEOUT(Brick->WithBrick([](TSimBrick& b) { return !b.Rcx.AnyTaskRunning() && b.Rcx.Variables[3] == 45; }), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Brick->WithBrick([](TSimBrick& b) { return !b.Rcx.AnyTaskRunning() && b.Rcx.Variables[3] == 45; }), 3000);
 
     PollVariableThree();
     QCOMPARE(Boxes, QStringList());

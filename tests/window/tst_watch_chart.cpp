@@ -46,7 +46,8 @@ class TstWatchChart : public QObject {
     for (const char* unit : {"s", "entry"})
       for (int width : {200, 260, 330, 480, 900})
         for (double seconds : {0.9, 7.0, 95.0, 1234.5})
-          QTest::newRow(qPrintable(QString("%1 px, %2 %3").arg(width).arg(seconds).arg(unit))) << QString(unit) << width << seconds;
+          QTest::newRow(qPrintable(QString("%1 px, %2 %3").arg(width).arg(seconds).arg(unit)))
+              << QString(unit) << width << seconds;
   }
 
   void timeLabelsNeverRunIntoTheUnit() {

@@ -108,16 +108,18 @@ class TstWatchInput : public QObject {
   void theUserIsAnsweredAtTheShortestInterval_data() {
     QTest::addColumn<TUserAction>("action");
     QTest::addColumn<TOutcome>("outcome");
-    QTest::newRow("Pause") << TUserAction([](TWatchWindow& w) { ClickAt(w.ButtonWatch, w.ButtonWatch->rect().center()); })
-                           << TOutcome([](const TWatchWindow& w) { return !w.Watching(); });
+    QTest::newRow("Pause") << TUserAction([](TWatchWindow& w) {
+      ClickAt(w.ButtonWatch, w.ButtonWatch->rect().center());
+    }) << TOutcome([](const TWatchWindow& w) { return !w.Watching(); });
     QTest::newRow("the Datalog tab")
         << TUserAction([](TWatchWindow& w) {
              QTabBar* bar = w.Tabs->tabBar();
              ClickAt(bar, bar->tabRect(1).center());
            })
         << TOutcome([](const TWatchWindow& w) { return w.Tabs->currentWidget() == w.ChartDatalog; });
-    QTest::newRow("closing the window") << TUserAction([](TWatchWindow& w) { AskToClose(&w); })
-                                        << TOutcome([](const TWatchWindow& w) { return !w.isVisible() && !w.Watching(); });
+    QTest::newRow("closing the window") << TUserAction([](TWatchWindow& w) {
+      AskToClose(&w);
+    }) << TOutcome([](const TWatchWindow& w) { return !w.isVisible() && !w.Watching(); });
   }
   void theUserIsAnsweredAtTheShortestInterval() {
     QFETCH(TUserAction, action);

@@ -244,7 +244,8 @@ class TstWatchWindow : public QObject {
     QCOMPARE(shown.captured(1).toInt(), watch->SpinInterval->minimum());
     QCOMPARE(watch->SpinInterval->value(), watch->Sampler.Interval());
     QVERIFY(watch->Sampler.Interval() >= 2 * (101 + 50));
-    QCOMPARE(watch->LabelStatus->text(), QStringLiteral("Watching 2 values every %1 ms.").arg(watch->Sampler.Interval()));
+    QCOMPARE(watch->LabelStatus->text(),
+             QStringLiteral("Watching 2 values every %1 ms.").arg(watch->Sampler.Interval()));
   }
 
   // The value axis of a value that stays the same: whole units, each label once.

@@ -1,7 +1,7 @@
 // The windows' size and place on an X display of the test's own, with openbox as the window
 // manager (which reports the frame only after the first show), at scale factor 2 on a 1280 by
-// 800 screen (where the window does not fit), and with no window manager at all. The desktop is chosen by KELVARO_TEST_DESKTOP:
-// "openbox", "openbox-scale2" or "bare".
+// 800 screen (where the window does not fit), and with no window manager at all. The desktop is chosen by
+// KELVARO_TEST_DESKTOP: "openbox", "openbox-scale2" or "bare".
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -46,7 +46,9 @@ QString WindowProperty(const QWidget* window, const char* name) {
 bool Near(QPoint a, QPoint b) { return (a - b).manhattanLength() <= 3; }
 
 // 670 by 513, or the screen's free area where that is smaller.
-QSize OuterSize(const QWidget* window) { return QSize(670, 513).boundedTo(window->screen()->availableGeometry().size()); }
+QSize OuterSize(const QWidget* window) {
+  return QSize(670, 513).boundedTo(window->screen()->availableGeometry().size());
+}
 
 }  // namespace
 
@@ -84,8 +86,9 @@ class TestWindowManager : public QObject {
       QCOMPARE(area.size(), QSize(640, 400));
       QTRY_COMPARE(W->frameGeometry(), area);
         } else {
-      QTRY_VERIFY2(Near(W->frameGeometry().center(), area.center()),
-                   qPrintable(QString("%1,%2").arg(W->frameGeometry().center().x()).arg(W->frameGeometry().center().y())));
+          QTRY_VERIFY2(
+              Near(W->frameGeometry().center(), area.center()),
+              qPrintable(QString("%1,%2").arg(W->frameGeometry().center().x()).arg(W->frameGeometry().center().y())));
     }
     QVERIFY(area.contains(W->frameGeometry().topLeft()));
     QVERIFY(area.contains(W->mapToGlobal(W->menuBar()->geometry().bottomLeft())));
@@ -95,11 +98,12 @@ class TestWindowManager : public QObject {
     QTRY_COMPARE(scroll->verticalScrollBar()->maximum() + scroll->horizontalScrollBar()->maximum(), 0);
     W->LabelSendProgress->setText("Sending: 342 of 1500 records, about 1 min 57 s left");
     W->LabelSendProgress->show();
-    for (QWidget* control : {(QWidget*)W->Memo1, (QWidget*)W->Memo2, (QWidget*)W->Panel1, (QWidget*)W->LabelSendProgress,
-                             (QWidget*)W->ButtonParam, (QWidget*)W->Label5}) {
+    for (QWidget* control : {(QWidget*)W->Memo1, (QWidget*)W->Memo2, (QWidget*)W->Panel1,
+                             (QWidget*)W->LabelSendProgress, (QWidget*)W->ButtonParam, (QWidget*)W->Label5}) {
       const QRect seen(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
-      QVERIFY2(scroll->viewport()->rect().contains(seen), qPrintable(control->objectName() + QString(" at %1,%2 %3x%4")
-                                                                         .arg(seen.x()).arg(seen.y()).arg(seen.width()).arg(seen.height())));
+      QVERIFY2(scroll->viewport()->rect().contains(seen),
+               qPrintable(control->objectName() +
+                          QString(" at %1,%2 %3x%4").arg(seen.x()).arg(seen.y()).arg(seen.width()).arg(seen.height())));
       QVERIFY(area.contains(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())));
     }
     W->LabelSendProgress->hide();
@@ -132,8 +136,13 @@ class TestWindowManager : public QObject {
     });
     w->Download1->trigger();
     QVERIFY2(read.startsWith("Sending: 1 of 4 records, 0 of 1 blocks, about "), qPrintable(read));
-    QVERIFY2(scroll->viewport()->rect().contains(seen), qPrintable(QString("%1,%2 %3x%4 in %5x%6").arg(seen.x()).arg(seen.y())
-        .arg(seen.width()).arg(seen.height()).arg(scroll->viewport()->width()).arg(scroll->viewport()->height())));
+    QVERIFY2(scroll->viewport()->rect().contains(seen), qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                                                                       .arg(seen.x())
+                                                                       .arg(seen.y())
+                                                                       .arg(seen.width())
+                                                                       .arg(seen.height())
+                                                                       .arg(scroll->viewport()->width())
+                                                                       .arg(scroll->viewport()->height())));
     QVERIFY(strip->fontMetrics().horizontalAdvance(read) <= strip->width());
     QVERIFY(strip->isVisible());
     QVERIFY2(strip->text().startsWith("Sent in "), qPrintable(strip->text()));
@@ -144,7 +153,8 @@ class TestWindowManager : public QObject {
   // scale 2 on 1280 by 800, and can be resized by the user.
   void everyWindowFitsTheFreeArea_data() {
     QTest::addColumn<QString>("window");
-    for (const char* window : {"main", "watch", "reference", "firmware", "brick"}) QTest::newRow(window) << QString(window);
+    for (const char* window : {"main", "watch", "reference", "firmware", "brick"})
+      QTest::newRow(window) << QString(window);
   }
 
   void everyWindowFitsTheFreeArea() {
@@ -217,8 +227,11 @@ class TestWindowManager : public QObject {
     FormPrinting->show();
     QVERIFY(QTest::qWaitForWindowExposed(FormPrinting));
     QTRY_VERIFY2(Near(FormPrinting->frameGeometry().center(), W->frameGeometry().center()),
-                 qPrintable(QString("%1,%2 %3,%4").arg(FormPrinting->frameGeometry().center().x()).arg(FormPrinting->frameGeometry().center().y())
-                                .arg(W->frameGeometry().center().x()).arg(W->frameGeometry().center().y())));
+                 qPrintable(QString("%1,%2 %3,%4")
+                                .arg(FormPrinting->frameGeometry().center().x())
+                                .arg(FormPrinting->frameGeometry().center().y())
+                                .arg(W->frameGeometry().center().x())
+                                .arg(W->frameGeometry().center().y())));
     // The Motif hints say which frame functions the window allows: moving only, no close,
     // minimise or maximise (0x20, 0x08, 0x10); the window manager offers no resizing.
     const QStringList motif = WindowProperty(FormPrinting, "_MOTIF_WM_HINTS").section('=', 1).split(',');
@@ -270,8 +283,10 @@ class TestWindowManager : public QObject {
     W->Open1->trigger();
     QVERIFY(script.Done());
     QVERIFY2(said.contains("shorter") && said.contains("older") && said.contains("UTF-8"), qPrintable(said));
-    QVERIFY2(box.height() <= screen.height() && box.width() <= screen.width(),
-             qPrintable(QString("%1x%2 on %3x%4").arg(box.width()).arg(box.height()).arg(screen.width()).arg(screen.height())));
+    QVERIFY2(
+        box.height() <= screen.height() && box.width() <= screen.width(),
+        qPrintable(
+            QString("%1x%2 on %3x%4").arg(box.width()).arg(box.height()).arg(screen.width()).arg(screen.height())));
   }
 
  private:
