@@ -8,10 +8,10 @@ std::vector<TStatementSpan> TStatementMarks::Spans(const std::vector<size_t>& ju
   std::vector<TStatementSpan> spans;
   spans.reserve(Starts.size());
   for (const TStart& start : Starts) {
-    const size_t jumps = std::min(start.Jumps, jumpBytesBefore.empty() ? 0 : jumpBytesBefore.size() - 1);
-    const size_t at = start.Plain + (jumpBytesBefore.empty() ? 0 : jumpBytesBefore[jumps]);
-    if (!spans.empty()) spans.back().End = std::max(spans.back().Begin, std::min(at, size));
-    spans.push_back({std::min(at, size), size});
+    const size_t jumps = std::min(start.Jumps, jumpBytesBefore.size() - 1);
+    const size_t at = std::min(start.Plain + jumpBytesBefore[jumps], size);
+    if (!spans.empty()) spans.back().End = std::max(spans.back().Begin, at);
+    spans.push_back({at, size});
   }
   return spans;
 }

@@ -33,8 +33,6 @@ constexpr size_t PacketSize(size_t bodySize) { return kHeaderSize + 2 * bodySize
 constexpr uint8_t PlainOpcode(uint8_t opcode) { return static_cast<uint8_t>(opcode & ~kToggleBit); }
 // The opcode a reply to this request (as sent) carries.
 constexpr uint8_t ReplyOpcode(uint8_t requestOpcode) { return static_cast<uint8_t>(~requestOpcode); }
-// Whether a reply's first body byte answers this request as it was sent, toggle bit included: the
-// twin's complement answers an earlier request or an earlier attempt, never this one.
 // Requests that only read the brick: alive, poll, versions, memory map, battery, datalog upload.
 constexpr bool OnlyReads(uint8_t opcode) {
   constexpr uint8_t kReading[] = {0x10, 0x12, 0x15, 0x20, 0x30, 0xA4};
@@ -42,6 +40,8 @@ constexpr bool OnlyReads(uint8_t opcode) {
     if (PlainOpcode(opcode) == reading) return true;
   return false;
 }
+// Whether a reply's first body byte answers this request as it was sent, toggle bit included: the
+// twin's complement answers an earlier request or an earlier attempt, never this one.
 constexpr bool AnswersRequest(uint8_t replyOpcode, uint8_t requestOpcode) {
   return replyOpcode == ReplyOpcode(requestOpcode);
 }
