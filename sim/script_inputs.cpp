@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sstream>
 #include <unistd.h>
@@ -80,4 +81,13 @@ std::string ApplyInputLine(TBrickThread& brick, const std::string& line) {
   if (!input) return "not understood: " + line.substr(0, kLongestLine) + " (input N RAW, N 1 to 3, RAW 0 to 1023)";
   brick.WithBrickNow([&input](TSimBrick& b) { b.Rcx.HoldSensorRaw(input->Input, input->Raw); });
   return {};
+}
+
+bool TakeInputLines(TLineReader& lines, TBrickThread& brick, const char* program) {
+  const bool more = lines.Read(STDIN_FILENO);
+  while (std::optional<std::string> line = lines.Next()) {
+    const std::string complaint = ApplyInputLine(brick, *line);
+    if (!complaint.empty()) std::fprintf(stderr, "%s: %s\n", program, complaint.c_str());
+  }
+  return more;
 }
