@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kInputs = 3;
 constexpr long kMaxRaw = 1023;
 constexpr size_t kReadChunk = 512;
 constexpr size_t kLongestLine = 256;  // a longer one is dropped, not gathered without end
@@ -25,7 +24,7 @@ std::optional<long> Number(const std::string& text, long from, long to) {
 }
 
 std::optional<TScriptInput> Input(const std::string& input, const std::string& raw) {
-  const std::optional<long> n = Number(input, 1, kInputs), value = Number(raw, 0, kMaxRaw);
+  const std::optional<long> n = Number(input, 1, TSimRcx::kSensors), value = Number(raw, 0, kMaxRaw);
   if (!n || !value) return std::nullopt;
   return TScriptInput{static_cast<int>(*n - 1), static_cast<uint16_t>(*value)};
 }
