@@ -7,7 +7,6 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
-#include <optional>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -37,11 +36,7 @@ class TInputLines {
 
  private:
   void Take() {
-    if (!Lines.Read(STDIN_FILENO)) Notifier.setEnabled(false);
-    while (std::optional<std::string> line = Lines.Next()) {
-      const std::string complaint = ApplyInputLine(Brick, *line);
-      if (!complaint.empty()) std::fprintf(stderr, "kelvaro-brick: %s\n", complaint.c_str());
-    }
+    if (!TakeInputLines(Lines, Brick, "kelvaro-brick")) Notifier.setEnabled(false);
   }
 
   TBrickThread& Brick;

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <optional>
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -24,11 +23,7 @@ void ServeUntilStopped(TSimServer& server, int stops) {
     if (::poll(watched, 2, -1) < 0 && errno != EINTR) return;
     if (watched[0].revents) return;
     if (!watched[1].revents) continue;
-    if (!lines.Read(STDIN_FILENO)) watched[1].fd = -1;  // its end: serve on
-    while (std::optional<std::string> line = lines.Next()) {
-      const std::string complaint = ApplyInputLine(server.Served(), *line);
-      if (!complaint.empty()) std::fprintf(stderr, "kelvaro-rcxsim: %s\n", complaint.c_str());
-    }
+    if (!TakeInputLines(lines, server.Served(), "kelvaro-rcxsim")) watched[1].fd = -1;  // its end: serve on
   }
 }
 

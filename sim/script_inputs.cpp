@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sstream>
 #include <unistd.h>
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int kInputs = 3;
 constexpr long kMaxRaw = 1023;
 constexpr size_t kReadChunk = 512;
 constexpr size_t kLongestLine = 256;  // a longer one is dropped, not gathered without end
@@ -24,7 +24,7 @@ std::optional<long> Number(const std::string& text, long from, long to) {
 }
 
 std::optional<TScriptInput> Input(const std::string& input, const std::string& raw) {
-  const std::optional<long> n = Number(input, 1, kInputs), value = Number(raw, 0, kMaxRaw);
+  const std::optional<long> n = Number(input, 1, TSimRcx::kSensors), value = Number(raw, 0, kMaxRaw);
   if (!n || !value) return std::nullopt;
   return TScriptInput{static_cast<int>(*n - 1), static_cast<uint16_t>(*value)};
 }
@@ -80,4 +80,13 @@ std::string ApplyInputLine(TBrickThread& brick, const std::string& line) {
   if (!input) return "not understood: " + line.substr(0, kLongestLine) + " (input N RAW, N 1 to 3, RAW 0 to 1023)";
   brick.WithBrickNow([&input](TSimBrick& b) { b.Rcx.HoldSensorRaw(input->Input, input->Raw); });
   return {};
+}
+
+bool TakeInputLines(TLineReader& lines, TBrickThread& brick, const char* program) {
+  const bool more = lines.Read(STDIN_FILENO);
+  while (std::optional<std::string> line = lines.Next()) {
+    const std::string complaint = ApplyInputLine(brick, *line);
+    if (!complaint.empty()) std::fprintf(stderr, "%s: %s\n", program, complaint.c_str());
+  }
+  return more;
 }

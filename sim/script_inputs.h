@@ -38,3 +38,6 @@ class TLineReader {
 // Carries out one line of standard input on the served brick; the complaint for a line that is not
 // understood, empty when it was carried out (blank lines are passed over).
 std::string ApplyInputLine(TBrickThread& brick, const std::string& line);
+// Takes what is waiting on standard input and carries out its whole lines, each complaint on
+// standard error after `program`'s name; false at its end (or when it cannot be read any more).
+bool TakeInputLines(TLineReader& lines, TBrickThread& brick, const char* program);

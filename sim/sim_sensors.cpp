@@ -68,11 +68,16 @@ uint16_t RawOfPercent(int percent) {
 
 // The raw value whose temperature is nearest to `celsius` whole degrees, within the sensor's range.
 uint16_t RawOfCelsius(int celsius) {
-  int best = kTemperatureFrom;
-  for (int raw = kTemperatureFrom; raw <= kTemperatureTo; ++raw) {
-    if (std::abs(TenthsCelsius(static_cast<uint16_t>(raw)) - celsius * 10) <
-        std::abs(TenthsCelsius(static_cast<uint16_t>(best)) - celsius * 10))
+  const auto distance = [celsius](int raw) {
+    return std::abs(TenthsCelsius(static_cast<uint16_t>(raw)) - celsius * 10);
+  };
+  int best = kTemperatureFrom, bestDistance = distance(best);
+  for (int raw = kTemperatureFrom + 1; raw <= kTemperatureTo; ++raw) {
+    const int d = distance(raw);
+    if (d < bestDistance) {
       best = raw;
+      bestDistance = d;
+    }
   }
   return static_cast<uint16_t>(best);
 }
