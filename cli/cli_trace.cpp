@@ -22,6 +22,7 @@ constexpr int kReadMs = 50;
 // the check counts it.
 struct TEditorText {
   QStringList Lines;
+  QString Joined;         // Lines with the line breaks the positions count
   int FirstFileLine = 0;  // lines on top that come from the former comments, not the file
   QString Place(int32_t position) const;
   QString Statement(const TMappedStatement& s) const;
@@ -34,8 +35,7 @@ QString TEditorText::Place(int32_t position) const {
 }
 
 QString TEditorText::Statement(const TMappedStatement& s) const {
-  const QString all = Lines.join(QStringLiteral("\r\n"));
-  return all.mid(s.StartPos - 1, s.EndPos - s.StartPos + 1).simplified();
+  return Joined.mid(s.StartPos - 1, s.EndPos - s.StartPos + 1).simplified();
 }
 
 // A statement is reached when a task comes to it from another, or goes back into it (a loop's
@@ -87,6 +87,7 @@ TEditorText EditorText(const QString& path) {
   document.Open(path, TOpenWrites::None);
   TEditorText text;
   text.Lines = document.Opened().CommentBlock + document.Opened().Program;
+  text.Joined = text.Lines.join(QStringLiteral("\r\n"));
   text.FirstFileLine = int(document.Opened().CommentBlock.size());
   return text;
 }

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <utility>
 
@@ -170,9 +169,7 @@ void TProgramDocument::ReadDocument(const QString& path) {
   StringsUnread = false;
   ProgramPath = path;
   QStringList program;
-  QString error = ReadLinesFile(path, program);
-  if (error.isEmpty()) error = OpenRefusal(path, program, QFileInfo(path).size());
-  if (!error.isEmpty()) {
+  if (QString error = ReadEditableLines(path, program); !error.isEmpty()) {
     LeaveUntitled();
     ShowUnread(error, error);
     return;
@@ -188,8 +185,6 @@ void TProgramDocument::ReadDocument(const QString& path) {
   LoadUserStrings();
 }
 
-// The file that could not be read is not the document: it is left untitled, so that no Save can
-// put the emptied editors in its place.
 TDocumentSteps TProgramDocument::OpenCopy(const QString& path) {
   TDocumentSteps steps = Open(path, TOpenWrites::None);
   LeaveUntitled();
@@ -198,6 +193,8 @@ TDocumentSteps TProgramDocument::OpenCopy(const QString& path) {
   return steps;
 }
 
+// The file that could not be read is not the document: it is left untitled, so that no Save can
+// put the emptied editors in its place.
 void TProgramDocument::LeaveUntitled() {
   ProgramPath.clear();
   UserStringsPath.clear();

@@ -19,6 +19,10 @@ namespace {
 
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+QString TooLargeReason() {
+  return QString("It is larger than %1 MB, far more than any program; it is not read.").arg(MaxFileSize >> 20);
+}
+
 QString KindName(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
   if (S_ISFIFO(mode)) return "a named pipe";
@@ -182,15 +186,13 @@ QString ReadWholeFile(const QString& path, QByteArray& bytes) {
   if (::fstat(file.Fd, &status) != 0) return CannotOpen(path, SystemReason(errno) + '.');
   if (!S_ISREG(status.st_mode))
     return CannotOpen(path, "It is " + KindName(status.st_mode) + ", not a regular file; it is not read.");
-  const QString tooLarge =
-      QString("It is larger than %1 MB, far more than any program; it is not read.").arg(MaxFileSize >> 20);
-  if (status.st_size > MaxFileSize) return CannotOpen(path, tooLarge);
+  if (status.st_size > MaxFileSize) return CannotOpen(path, TooLargeReason());
   ::fcntl(file.Fd, F_SETFL, ::fcntl(file.Fd, F_GETFL) & ~O_NONBLOCK);
   QByteArray read(qsizetype(status.st_size) + 1, Qt::Uninitialized);
   qsizetype size = 0;
   for (;;) {
     if (size == read.size()) {
-      if (size > MaxFileSize) return CannotOpen(path, tooLarge);  // it grew while being read
+      if (size > MaxFileSize) return CannotOpen(path, TooLargeReason());  // it grew while being read
       read.resize(std::min<qsizetype>(size * 2 + 4096, MaxFileSize + 1));
     }
     const ssize_t got = ::read(file.Fd, read.data() + size, size_t(read.size() - size));
@@ -211,8 +213,7 @@ QString ReadWholeInput(int fd, QByteArray& bytes) {
   constexpr qsizetype chunk = 1 << 16;
   QByteArray read;
   for (;;) {
-    if (read.size() > MaxFileSize)
-      return QString("It is larger than %1 MB, far more than any program; it is not read.").arg(MaxFileSize >> 20);
+    if (read.size() > MaxFileSize) return TooLargeReason();
     const qsizetype size = read.size();
     read.resize(size + chunk);
     const ssize_t got = ::read(fd, read.data() + size, size_t(chunk));

@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "driver/tower_spirit.h"
+#include "language/command_table.h"
 #include "link/send_program.h"
 
 namespace {
 
-constexpr int32_t kBeginOfTask = 28, kBeginOfSub = 33, kEndofSub = 55, kEndoftask = 56;
-
-bool Opens(int32_t command) { return command == kBeginOfTask || command == kBeginOfSub; }
-bool Closes(int32_t command) { return command == kEndoftask || command == kEndofSub; }
+bool Opens(int32_t command) { return command == cmdBeginOfTask || command == cmdBeginOfSub; }
+bool Closes(int32_t command) { return command == cmdEndoftask || command == cmdEndofSub; }
 
 }  // namespace
 
