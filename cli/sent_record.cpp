@@ -8,16 +8,12 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "document/recovery.h"
+
 namespace {
 
 constexpr char kHeader[] = "kelvaro sent record 1";
 constexpr int kFields = 5 + TLoopCounters::kSubs;  // slot, task, number, size, counters, calls
-
-QString StateFolder() {
-  const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-  if (!state.isEmpty() && QDir::isAbsolutePath(state)) return state + "/kelvaro";
-  return QDir::homePath() + "/.local/state/kelvaro";
-}
 
 std::array<int, TLoopCounters::kSubs> NoCalls() {
   std::array<int, TLoopCounters::kSubs> calls;
@@ -29,7 +25,7 @@ std::array<int, TLoopCounters::kSubs> NoCalls() {
 
 QString TSentRecord::FileFor(const QString& device) {
   const QByteArray digest = QCryptographicHash::hash(device.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
-  return StateFolder() + "/sent-" + QString::fromLatin1(digest) + ".txt";
+  return ProgramStateFolder() + "/sent-" + QString::fromLatin1(digest) + ".txt";
 }
 
 // One line a block: slot, 1 for a task or 0 for a sub, number, size, counters, then the calls.

@@ -42,7 +42,7 @@ bool IsUnsavedProgramName(const QString& name) {
 
 }  // namespace
 
-QString RecoveryStateFolder() {
+QString ProgramStateFolder() {
   QString base = qEnvironmentVariable("XDG_STATE_HOME");
   if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.local/state";
   return base + "/kelvaro";

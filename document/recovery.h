@@ -10,9 +10,9 @@
 #include <QList>
 #include <QString>
 
-// The program's own state folder, where recoveries go when the program's folder takes none:
-// $XDG_STATE_HOME/kelvaro, else ~/.local/state/kelvaro.
-QString RecoveryStateFolder();
+// The program's own state folder, where recoveries go when the program's folder takes none and
+// kelvaro-cli keeps its record of what it sent: $XDG_STATE_HOME/kelvaro, else ~/.local/state/kelvaro.
+QString ProgramStateFolder();
 
 // The first bytes of a file kept in UTF-8 (the byte-order mark, which no program file begins with).
 constexpr char Utf8Marker[] = "\xEF\xBB\xBF";

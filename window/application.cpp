@@ -84,7 +84,7 @@ int TApplication::RunKelvaro(const QString& programFile) {
   window.show();
   // A signal inside a box of the start ends it: no later box waits, and the main loop never runs.
   if (!programFile.isEmpty() && !TerminationExitCode()) window.OpenDocument(programFile);
-  if (!TerminationExitCode()) window.OfferRecoveries(QDir::homePath(), RecoveryStateFolder());
+  if (!TerminationExitCode()) window.OfferRecoveries(QDir::homePath(), ProgramStateFolder());
   const int result = TerminationExitCode() ? *TerminationExitCode() : exec();
   FormPrinting = nullptr;
   FormSaving = nullptr;

@@ -40,7 +40,7 @@ void KeepTexts(TFormEditProgram& window) {
   const QStringList kept =
       window.Document.KeepForRecovery(TFormEditProgram::EditorText(window.Memo1),
                                       TFormEditProgram::EditorText(window.Memo2), QDir::homePath(),
-                                      RecoveryStateFolder(), &lost);
+                                      ProgramStateFolder(), &lost);
   for (const QString& line : kept) std::fprintf(stderr, "kelvaro: %s\n", line.toLocal8Bit().constData());
   if (lost) NotifyDesktop("The unsaved program was lost", kept.join('\n'));
 }

@@ -115,7 +115,7 @@ class TestRecovery : public QObject {
     window->Memo1->setPlainText("On(B)");
     window->Memo2->setPlainText("#define(B,2)");
     EndBySignal(window);
-    const QString state = RecoveryStateFolder();
+    const QString state = ProgramStateFolder();
     const QStringList kept = QDir(state).entryList({"*.KLX"}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     QVERIFY2(kept[0].startsWith(titled ? "robot " : "Unsaved program "), qPrintable(kept[0]));
@@ -161,7 +161,7 @@ class TestRecovery : public QObject {
     if (titled) {
       next->Open1->trigger();
     } else {
-      next->OfferRecoveries(Home(), RecoveryStateFolder());
+      next->OfferRecoveries(Home(), ProgramStateFolder());
     }
     QVERIFY(script.Done());
     QVERIFY2(script.Boxes.value(0).contains("was kept in UTF-8"), qPrintable(script.Boxes.value(0)));
@@ -190,7 +190,7 @@ class TestRecovery : public QObject {
     script.Then(PressNoting(QMessageBox::StandardButton(answer), [&defaultButton](QMessageBox* box) {
       defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
     }));
-    window->OfferRecoveries(Home(), RecoveryStateFolder());
+    window->OfferRecoveries(Home(), ProgramStateFolder());
     QVERIFY(script.Done());
     QCOMPARE(defaultButton, QString("&Keep"));
     QVERIFY2(Said.contains("holds 7 bytes"), qPrintable(Said));
@@ -228,7 +228,7 @@ class TestRecovery : public QObject {
     TModalScript script;
     script.Press(QMessageBox::Open);
     if (!overItself) script.Press(QMessageBox::Open).Press(QMessageBox::No);
-    window->OfferRecoveries(Home(), RecoveryStateFolder());
+    window->OfferRecoveries(Home(), ProgramStateFolder());
     QVERIFY(script.Done());
     TModalScript save;
     save.ChooseFile(overItself ? first : Dir->filePath("robot.KLX"));
