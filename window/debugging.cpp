@@ -89,7 +89,7 @@ void TFormEditProgram::FollowSent(const TSendResult& sent) {
 void TFormEditProgram::ShowDebugging() {
   const bool on = Debugger->Following();
   DebugMargin->Follow(on);
-  for (QAction* item : {Pause1, Step1, Continue1}) item->setEnabled(on);
+  Step1->setEnabled(on);
   Pause1->setEnabled(on && !Debugger->Stopped());
   Continue1->setEnabled(on && Debugger->Stopped());
   QString text = Debugger->Reason().toHtmlEscaped();
