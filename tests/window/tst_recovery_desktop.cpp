@@ -46,7 +46,10 @@ class TDisplay {
     return XCB_NONE;
   }
 
+  // Two programs' boxes take the X input focus from each other as they come up, and a box without
+  // it drops the keys: the box is given the focus first, as a click on it would.
   void PressKey(xcb_window_t target, xcb_keycode_t key, uint16_t state = 0) {
+    xcb_set_input_focus(Connection, XCB_INPUT_FOCUS_POINTER_ROOT, target, XCB_CURRENT_TIME);
     SendXKeyPress(Connection, target, key, state);
   }
 
@@ -151,6 +154,9 @@ class TestRecoveryDesktop : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return (second = display.Shown(pid, "Confirm")) != XCB_NONE && second != first; },
                             30000));
     QVERIFY(PressUntilGone(display, pid, second, answers.Second, answers.SecondState));
+    // A box gone from the screen may still be inside its own loop; the program it opened is in the
+    // window once the window's caption names an untitled program.
+    QVERIFY(QTest::qWaitFor([&] { return display.Shown(pid, "Kelvaro Version 2.0 # ") != XCB_NONE; }, 30000));
   }
 
   static bool PressUntilGone(TDisplay& display, qint64 pid, xcb_window_t box, xcb_keycode_t key, uint16_t state) {
